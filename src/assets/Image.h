@@ -1,0 +1,52 @@
+#pragma once
+// The game's one raster type: RGBA bytes (memory order R, G, B, A), row 0
+// first as stored in the file (the bottom row of an ordinary bitmap). Reads
+// and writes uncompressed 24-bit BMP files.
+
+#include <cstdint>
+#include <string>
+
+class Image {
+public:
+    // Requested sizes are raised to at least 1; the default image is 1 x 1
+    // with no buffer and must be created or loaded before use.
+    explicit Image(int width = 0, int height = 0);
+    ~Image();
+    Image(const Image& other);
+    Image& operator=(const Image& other);
+    Image(Image&& other) noexcept;
+    Image& operator=(Image&& other) noexcept;
+
+    void create(int width, int height);
+    void clear();
+
+    // Reads a 24-bit uncompressed bottom-up BMP. False (with a log line naming
+    // the file and the reason) when the file cannot be opened or is not such
+    // a bitmap; the image is then left empty.
+    bool load(const char* path);
+    bool save(const char* path) const;
+
+    void resize(int width, int height, bool keep);
+    void flipVertical();
+    void bleed(std::uint8_t passes);
+    void blur();
+    void dilateBrightest();
+    // Nearest-neighbour n x n copy; the caller owns (delete[]) the result.
+    // Null when n < 1 or the image has no pixels.
+    std::uint32_t* resampleSquare(int n) const;
+    // colour packed as 0x00BBGGRR; alpha is ignored.
+    int countTrailingColumns(std::uint32_t colour) const;
+    int countLeadingColumns(std::uint32_t colour) const;
+    void blit(const Image& source, int x, int y);
+
+    std::uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+
+    // Byte access to pixel (x, y): 4 bytes R, G, B, A.
+    std::uint8_t* at(int x, int y) { return reinterpret_cast<std::uint8_t*>(pixels + y * width + x); }
+    const std::uint8_t* at(int x, int y) const { return reinterpret_cast<const std::uint8_t*>(pixels + y * width + x); }
+};
+
+// Packs R, G, B, A bytes into one pixel word with the memory order above.
+std::uint32_t packPixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);

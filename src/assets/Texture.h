@@ -1,0 +1,30 @@
+#pragma once
+// The game's fixed texture set, loaded once at start-up and uploaded to
+// OpenGL. Needs a current OpenGL context.
+
+#include "openGL/GL.h"
+
+class cConsole;
+class Image;
+
+class cTexture {
+public:
+    cTexture();
+    ~cTexture() = default;
+
+    bool load();
+    bool loadTexture(GLuint& entry, const char* path);
+    void makeTexture(GLuint& entry, const Image& image);
+
+    GLint filter;
+    GLuint pistol = 0;
+    GLuint bazooka = 0;
+    GLuint faces[5][7] = {};
+    GLuint flame = 0;
+    GLuint wink[7] = {};
+    GLuint grass = 0;
+    cConsole* console = nullptr;
+
+private:
+    bool loadKeyed(GLuint& entry, const char* path);
+};

@@ -1,0 +1,21 @@
+#include "platform/Directory.h"
+
+#include <filesystem>
+
+namespace platform {
+
+bool listDirectory(const std::string& path, std::vector<DirEntry>& entries) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::directory_iterator it(path, ec);
+    if (ec) return false;
+    entries.clear();
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec) return false;
+        std::error_code typeError;
+        entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
+    }
+    return !ec;
+}
+
+} // namespace platform

@@ -1,0 +1,150 @@
+#include "utils/Logger.h"
+
+#include "platform/Terminal.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr const char* levelNames[] = {"ERROR", "WARN", "INFO", "DEBUG", "TRACE"};
+
+struct LogConfig {
+    int level = 4;
+    bool windowMode = false;
+    bool fileMode = true;
+    bool coutMode = false;
+    std::ofstream file;
+    char line[Logger::bufferSize] = {};
+    char message[Logger::bufferSize] = {};
+    Logger::Sink sink = nullptr;
+    void* sinkUser = nullptr;
+};
+
+// Constructed on first use so that module Loggers built during static
+// initialisation can log safely whatever the order of the translation units.
+LogConfig& config() {
+    static LogConfig instance;
+    return instance;
+}
+
+const Logger& selfLog() {
+    static const Logger log("logger");
+    return log;
+}
+
+// snprintf reports the length it wanted; the buffer holds at most size - 1.
+std::size_t clampedLength(int wanted) {
+    if (wanted < 0) return 0;
+    return std::min<std::size_t>(static_cast<std::size_t>(wanted), Logger::bufferSize - 1);
+}
+
+} // namespace
+
+Logger::Logger(const char* name) {
+    std::snprintf(m_name, sizeof m_name, "%s", name ? name : "logger");
+}
+
+void Logger::write(int level, bool prefixed, const char* format, va_list args) const {
+    LogConfig& c = config();
+    if (c.level < level) return;
+    if (!c.windowMode && !c.fileMode && !c.coutMode && !c.sink) return;
+
+    std::size_t length;
+    if (prefixed) {
+        std::vsnprintf(c.message, sizeof c.message, format, args);
+        length = clampedLength(std::snprintf(c.line, sizeof c.line, "%s : %s : %s",
+                                             levelNames[level], m_name, c.message));
+    } else {
+        length = clampedLength(std::vsnprintf(c.line, sizeof c.line, format, args));
+    }
+
+    if (c.sink) c.sink(c.line, length, c.sinkUser);
+    if (c.fileMode && c.file.is_open()) {
+        c.file.write(c.line, static_cast<std::streamsize>(length));
+        c.file.flush();
+    }
+    if (c.coutMode) std::cout.write(c.line, static_cast<std::streamsize>(length));
+    // The terminal already shows standard output; writing there too would show
+    // every line twice.
+    if (c.windowMode && !(c.coutMode && platform::stdoutIsTerminal()))
+        platform::writeTerminal(c.line, length);
+}
+
+#define QUOPS_LOG_OPERATION(op, lvl, prefixed)          \
+    void Logger::op(const char* format, ...) const {    \
+        va_list args;                                   \
+        va_start(args, format);                         \
+        write(lvl, prefixed, format, args);             \
+        va_end(args);                                   \
+    }
+
+QUOPS_LOG_OPERATION(error, ERROR, true)
+QUOPS_LOG_OPERATION(errorRaw, ERROR, false)
+QUOPS_LOG_OPERATION(warn, WARN, true)
+QUOPS_LOG_OPERATION(warnRaw, WARN, false)
+QUOPS_LOG_OPERATION(info, INFO, true)
+QUOPS_LOG_OPERATION(infoRaw, INFO, false)
+QUOPS_LOG_OPERATION(debug, DEBUG, true)
+QUOPS_LOG_OPERATION(debugRaw, DEBUG, false)
+QUOPS_LOG_OPERATION(trace, TRACE, true)
+QUOPS_LOG_OPERATION(traceRaw, TRACE, false)
+
+#undef QUOPS_LOG_OPERATION
+
+void Logger::openLogFile(const char* fileName) {
+    LogConfig& c = config();
+    if (c.file.is_open()) c.file.close();
+    c.file.clear();
+    c.file.open(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (!c.file.is_open()) throw std::runtime_error(std::string("Can't open '") + fileName + "'");
+}
+
+void Logger::closeLogFile() {
+    LogConfig& c = config();
+    if (c.file.is_open()) c.file.close();
+}
+
+bool Logger::logFileOpen() { return config().file.is_open(); }
+
+void Logger::setWindowMode(bool on) {
+    LogConfig& c = config();
+    if (c.windowMode == on) {
+        selfLog().debug("windowMode: %d (NO CHANGE)\n", on ? 1 : 0);
+        return;
+    }
+    c.windowMode = on;
+    if (on) {
+        const bool opened = platform::openTerminal();
+        selfLog().debug("AllocConsole: %d\n", opened ? 1 : 0);
+    } else {
+        platform::closeTerminal();
+    }
+    selfLog().debug("windowMode: %d\n", on ? 1 : 0);
+}
+
+void Logger::setFileMode(bool on) {
+    config().fileMode = on;
+    selfLog().debug("fileMode: %d\n", on ? 1 : 0);
+}
+
+void Logger::setCoutMode(bool on) {
+    config().coutMode = on;
+    selfLog().debug("coutMode: %d\n", on ? 1 : 0);
+}
+
+bool Logger::windowMode() { return config().windowMode; }
+bool Logger::fileMode() { return config().fileMode; }
+bool Logger::coutMode() { return config().coutMode; }
+void Logger::setGlobalLevel(int level) { config().level = level; }
+int Logger::globalLevel() { return config().level; }
+
+void Logger::setSink(Sink sink, void* user) {
+    config().sink = sink;
+    config().sinkUser = user;
+}

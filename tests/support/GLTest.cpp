@@ -1,0 +1,63 @@
+#include "support/GLTest.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace testsupport {
+
+platform::Window& glWindow() {
+    static platform::Window* window = [] {
+        auto* w = new platform::Window;
+        platform::WindowConfig config;
+        config.title = "quops tests";
+        config.width = glWindowWidth;
+        config.height = glWindowHeight;
+        config.resizable = false;
+        config.hidden = true;
+        if (!w->create(config) || !w->createContext()) {
+            std::fprintf(stderr, "GL test window: %s\n", w->errorText().c_str());
+            std::abort();
+        }
+        if (const char* missing = gl::tryLoadExtensions()) {
+            std::fprintf(stderr, "GL test window: missing entry point %s\n", missing);
+            std::abort();
+        }
+        return w;
+    }();
+    return *window;
+}
+
+std::array<std::uint8_t, 4> readPixel(int x, int y) {
+    std::array<std::uint8_t, 4> rgba{};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    return rgba;
+}
+
+} // namespace testsupport
+
+void GLTest::SetUp() {
+    testsupport::glWindow();
+    glViewport(0, 0, testsupport::glWindowWidth, testsupport::glWindowHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+void GLTest::TearDown() {
+    // Each test leaves the matrix stacks as it found them.
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1) << "model-view stack left unbalanced";
+    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 1) << "projection stack left unbalanced";
+    glUseProgram(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
