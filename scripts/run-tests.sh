@@ -1,0 +1,16 @@
+#!/bin/sh
+# Builds Quops with AddressSanitizer and UndefinedBehaviorSanitizer and runs
+# every test. Without a display the tests run on a virtual one (Xvfb).
+set -e
+cd "$(dirname "$0")/.."
+BUILD=${QUOPS_TEST_BUILD:-build-tests}
+JOBS=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUOPS_SANITIZE=ON -DQUOPS_BUILD_BENCH=OFF > /dev/null
+cmake --build "$BUILD" -j"$JOBS"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1"
+if [ -z "$DISPLAY" ]; then
+    exec xvfb-run -a -s "-screen 0 1024x768x24" \
+        ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
+fi
+exec ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600

@@ -1,0 +1,232 @@
+#include "game/Game.h"
+
+#include "level/Level.h"
+#include "openGL/DrawUtils.h"
+#include "openGL/GL.h"
+#include "system/Keys.h"
+#include "utils/Logger.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const Logger log("game");
+
+constexpr float fieldOfView = 45.0f;
+constexpr float nearPlane = 1.0f;
+constexpr float farPlane = 1000.0f;
+constexpr int carriedAtStart = 99;
+constexpr GLint stencilClear = 15;
+
+} // namespace
+
+cGame::cGame() = default;
+
+cGame::~cGame() {
+    log.debug("+~cGame()\n");
+    levelLoader.dispose();
+    level = nullptr;
+    log.debug("-~cGame()\n");
+}
+
+int cGame::currentLevelId() const { return level ? level->levelId() : -1; }
+
+void cGame::devMode(bool on) {
+    devModeFlag = on;
+    log.debug("game::devMode: %d\n", on ? 1 : 0);
+    if (level) level->devMode(on);
+}
+
+bool cGame::init() {
+    renderSetup.setupScene();
+
+    // Without a menu yet, the game leaves the menu state on the first update
+    // and starts the first level.
+    gameState = STATE_MENU;
+    frameRateMeter.visible = true;
+
+    textures.load();
+    meshes.load();
+    sound.load();
+
+    log.debug("cGame: Loading levels.. \n");
+    if (!levelLoader.loadLevels()) {
+        log.debug("cGame: Loading levels .. FAILED\n");
+        return false;
+    }
+    log.debug("cGame: Loading levels.. DONE\n");
+    if (levelLoader.levelCount() == 0) {
+        log.debug("cGame: No levels found.\n");
+        return false;
+    }
+    score = 0;
+    initialised = true;
+    return true;
+}
+
+void cGame::resize(int w, int h) {
+    log.debug("game::resize %d x %d\n", w, h);
+    width = w;
+    height = h == 0 ? 1 : h;
+    glViewport(0, 0, width, height);
+    draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+    if (level) level->setViewportSize(width, height);
+    frameRateMeter.resize(width, height);
+    renderSetup.resize(width, height);
+}
+
+void cGame::backToMenu() {
+    gameState = STATE_MENU;
+}
+
+void cGame::update(int elapsedMs) {
+    if (!initialised) return;
+    if (gameState == STATE_MENU) {
+        // The menu slides out at once and asks for the next level.
+        msgMenu(MENU_CLOSED);
+        return;
+    }
+    if (gameState == STATE_LEVEL && level) {
+        switch (level->update(elapsedMs)) {
+        case 1:
+            levelChange(level->levelId() + 1);
+            break;
+        case 2:
+            score = 0;
+            backToMenu();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+bool cGame::levelChange(int n) {
+    log.debug("game::levelChange: %d -> %d\n", currentLevelId(), n);
+    if (level && level->levelId() == n) return true;
+
+    score = level ? level->score : 0;
+    cLevel* previous = level;
+
+    cLevel* next = levelLoader.getLevelById(n);
+    if (!next) {
+        backToMenu();
+        level = nullptr;
+    } else {
+        next->devMode(devModeFlag);
+        next->setKeyState(keyState);
+        next->setAssets(&textures, &sound, &meshes);
+        if (!next->init(renderSetup)) {
+            log.error("Level %d initialization failed\n", n);
+            next->dispose();
+            level = previous;
+            return false;
+        }
+        next->score = score;
+        next->setViewportSize(width, height);
+        next->carriedGrenades = previous ? previous->carriedGrenades : carriedAtStart;
+        next->carriedRockets = previous ? previous->carriedRockets : carriedAtStart;
+        level = next;
+        gameState = STATE_LEVEL;
+    }
+    if (previous && previous != level) previous->dispose();
+    return true;
+}
+
+void cGame::msgMenu(int code) {
+    switch (code) {
+    case MENU_CLOSED:
+        // With no level played yet the game starts at the chosen level.
+        levelChange(level ? level->levelId() + 1 : startLevel);
+        log.debug("cGame::msgMenu() : MENU_CLOSED\n");
+        break;
+    case MENU_QUIT:
+        levelLoader.dispose();
+        level = nullptr;
+        std::exit(0);
+    case MENU_NEW_GAME:
+    default:
+        break;
+    }
+}
+
+void cGame::render() {
+    if (!initialised) return;
+    glClearStencil(stencilClear);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    draw::setup2D(width, height);
+    if (gameState == STATE_LEVEL && level) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+        level->render();
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        level->drawOverlay(width, height);
+        score = level->score;
+    }
+
+    draw::setup2D(width, height);
+    glDisable(GL_DEPTH_TEST);
+    frameRateMeter.draw();
+    glEnable(GL_DEPTH_TEST);
+}
+
+void cGame::keyDown(int code) {
+    if (!initialised) return;
+    switch (code) {
+    case keys::F3:
+        frameRateMeter.opaque = !frameRateMeter.opaque;
+        return;
+    case keys::F6:
+        if (!levelChange(currentLevelId() < 0 ? 1 : currentLevelId() + 1)) {
+            levelLoader.dispose();
+            level = nullptr;
+            std::exit(0);
+        }
+        return;
+    default:
+        break;
+    }
+    if (gameState == STATE_LEVEL && level) level->keyDown(code & 0xFF);
+}
+
+void cGame::keyUp(int code) {
+    if (!initialised) return;
+    if (gameState == STATE_LEVEL && level) level->keyUp(code);
+}
+
+void cGame::mouseMove(int x, int y, int dx, int dy) {
+    if (!initialised) return;
+    mouseX = x;
+    mouseY = y;
+    if (gameState == STATE_LEVEL && level) level->mouseMove(mouseButtons, x, y, dx, dy);
+}
+
+void cGame::mouseButton(int buttons, int x, int y) {
+    if (!initialised) return;
+    mouseX = x;
+    mouseY = y;
+    mouseButtons = static_cast<std::uint8_t>(buttons);
+    if (gameState != STATE_LEVEL) return;
+    if (buttons == 10) {
+        backToMenu();
+        return;
+    }
+    if (level) level->mouseButton(buttons, x, y);
+}
+
+void cGame::mouseWheel(int direction) {
+    if (!initialised || gameState != STATE_LEVEL || !level) return;
+    level->mouseWheel(direction);
+}
+
+bool cGame::textInputActive() const { return false; }
+
+bool cGame::wantsEscape() const {
+    return initialised && gameState == STATE_LEVEL && level && level->isPlayerDead();
+}

@@ -1,0 +1,153 @@
+#include "game/Game.h"
+#include "openGL/GLContext.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "system/System.h"
+#include "utils/Globals.h"
+#include "utils/Logger.h"
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const Logger log("system");
+
+constexpr const char* windowTitle = "Quops  v.0.0.4.0001";
+constexpr int windowX = 400;
+constexpr int windowY = 100;
+
+} // namespace
+
+namespace {
+
+// Start-up of the window, context and game; the frame loop; shut-down.
+int runWindowed(const Options& options, System& system, cGame& game) {
+    platform::Window window;
+    system.setWindow(&window);
+
+    platform::WindowConfig config;
+    config.title = windowTitle;
+    config.x = windowX;
+    config.y = windowY;
+    config.width = system.windowWidth;
+    config.height = system.windowHeight;
+    if (!window.create(config)) {
+        std::fprintf(stderr, "Quops: Can't create application window. (%s)\n", window.errorText().c_str());
+        log.error("Can't create application window. (%s)\n", window.errorText().c_str());
+        platform::showMessageBox("quops - Error", "Can't create application window.", platform::MessageIcon::None);
+        return 1;
+    }
+    window.disableScreenSaver();
+
+    GLContext context;
+    try {
+        context.enableOpenGL(window);
+        context.logInfo();
+        if (system.cursorConfined) window.confineCursor(true);
+
+        std::uint32_t minPeriod = 0, maxPeriod = 0;
+        if (!platform::timerCapabilities(minPeriod, maxPeriod)) {
+            platform::showMessageBox("quops - Error", "timeGetDevCaps()", platform::MessageIcon::None);
+            std::fprintf(stderr, "Quops: timer capabilities unavailable\n");
+            return 1;
+        }
+        system.timerResolution = minPeriod == 0 ? 1 : minPeriod;
+        if (system.timerResolution > maxPeriod) system.timerResolution = maxPeriod;
+        log.debug("Timer resolution: %d\n", static_cast<int>(system.timerResolution));
+        if (!system.fullPowerMode && !system.startTimer()) {
+            platform::showMessageBox("quops - Error", "timeSetEvent()", platform::MessageIcon::None);
+            system.fullPowerMode = true;
+        }
+
+        window.show();
+        int width = 0, height = 0;
+        window.clientSize(width, height);
+        system.reshape(width, height);
+
+        if (!game.init()) fatalError("Game initialization failed.", false);
+        system.previousFrame = platform::counter();
+
+        int frames = 0;
+        platform::Event event;
+        while (!system.quitRequested()) {
+            if (window.pollEvent(event)) {
+                system.handleEvent(event);
+                continue;
+            }
+            if (system.takeFrameDue()) {
+                const int elapsed = system.frameElapsed(platform::counter());
+                game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
+                game.render();
+                if (system.takeScreenshotRequest()) {
+                    const std::string name = nextScreenshotName();
+                    if (saveScreenshot(name, system.windowWidth, system.windowHeight))
+                        log.info("Screenshot saved to '%s'\n", name.c_str());
+                    else
+                        log.error("Screenshot '%s' could not be saved\n", name.c_str());
+                }
+                window.swapBuffers();
+                if (options.frames > 0 && ++frames >= options.frames) system.postQuit(0);
+            }
+            platform::sleepMs(System::idleSleepMs);
+        }
+
+        if (!options.screenshot.empty()) {
+            game.render();
+            if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))
+                log.info("Screenshot saved to '%s'\n", options.screenshot.c_str());
+            else
+                log.error("Screenshot '%s' could not be saved\n", options.screenshot.c_str());
+        }
+    } catch (const std::exception& e) {
+        fatalError(e.what(), false);
+    } catch (...) {
+        fatalError("Unknown exception caught", false);
+    }
+
+    context.disableOpenGL();
+    system.cursorConfined = false;
+    window.confineCursor(false);
+    window.destroy();
+    system.setWindow(nullptr);
+    return system.exitCode();
+}
+
+} // namespace
+
+int runGame(const Options& options) {
+    try {
+        Logger::openLogFile("quops-log.txt");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Quops: %s: the log file cannot be written in '%s'\n", e.what(),
+                     std::filesystem::current_path().string().c_str());
+        return 1;
+    }
+    Logger::setWindowMode(true);
+    Logger::setFileMode(true);
+    Logger::setCoutMode(true);
+    Logger::setGlobalLevel(Logger::DEBUG);
+    log.debug("Running on linux platform.\n");
+
+    seedRandom(options.seed ? *options.seed : static_cast<unsigned>(std::time(nullptr)));
+
+    System system;
+    int exitCode = 0;
+    {
+        auto game = std::make_unique<cGame>();
+        system.setGame(game.get());
+        game->setKeyState(&system.keyState);
+        game->setStartLevel(options.level);
+        game->setSoundEnabled(options.sound);
+        game->devMode(true);
+        exitCode = runWindowed(options, system, *game);
+        system.setGame(nullptr);
+    }
+    log.info("Thanks for playing.\n");
+    Logger::closeLogFile();
+    return exitCode;
+}

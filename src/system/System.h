@@ -1,0 +1,86 @@
+#pragma once
+// The system module: owns the process's window, timer and frame loop, turns
+// window events into the game controller's calls, and paces the frames.
+// Everything runs on the main thread except the periodic timer's tick, which
+// only raises the atomic frame-due flag.
+
+#include "system/GameInterface.h"
+#include "system/Keys.h"
+#include "system/Options.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+class Window;
+}
+
+class System {
+public:
+    static constexpr int timerPeriodMs = 25;
+    static constexpr int idleSleepMs = 10;
+
+    explicit System(iGameController* game = nullptr, platform::Window* window = nullptr);
+    ~System();
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    void setGame(iGameController* controller) { game = controller; }
+    void setWindow(platform::Window* target) { window = target; }
+
+    // Routes one window event (key paths, mouse, size, focus, close).
+    void handleEvent(const platform::Event& event);
+    void keyPress(int code);
+    void keyRelease(int code);
+    void reshape(int width, int height);
+
+    // Elapsed whole milliseconds since the previous frame at counter value
+    // `now` (at least 1); remembers `now` as the previous frame.
+    int frameElapsed(std::int64_t now);
+    // Whether a frame is due on this idle pass; clears the flag.
+    bool takeFrameDue();
+
+    bool startTimer();
+    void stopTimer();
+
+    // Quit request ("post the quit message").
+    void postQuit(int code);
+    bool quitRequested() const { return quitPosted; }
+    int exitCode() const { return quitCode; }
+
+    // Screenshot request from F12: the next frame is saved to a numbered file.
+    bool takeScreenshotRequest();
+
+    // State, as the frame loop and the tests see it.
+    int windowWidth = 800;
+    int windowHeight = 600;
+    bool cursorConfined = false;
+    bool fullPowerMode = true;
+    std::atomic<bool> frameDue{true};
+    std::uint32_t timerResolution = 0;
+    std::uint32_t timerId = 0;
+    std::int64_t previousFrame = 0;
+    KeyState keyState;
+    int scanKeys[platform::scanCodeCount];
+    bool caseSensitiveKeys = false;
+    std::uint8_t mouseButtons = 0;
+    int lastMouseX = 0;
+    int lastMouseY = 0;
+
+private:
+    void confine();
+    iGameController* game;
+    platform::Window* window;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool screenshotRequested = false;
+};
+
+// The whole program: start-up, frame loop, shut-down. Returns the exit code.
+int runGame(const Options& options);
+
+// Saves the current back buffer (width x height) as a 24-bit BMP.
+bool saveScreenshot(const std::string& path, int width, int height);
+// The first "screenshotNNN.bmp" in the working directory that does not exist yet.
+std::string nextScreenshotName();

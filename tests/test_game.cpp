@@ -1,0 +1,128 @@
+#include "assets/Image.h"
+#include "game/Game.h"
+#include "level/Level.h"
+#include "support/GLTest.h"
+#include "support/TestUtil.h"
+#include "system/Keys.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A working folder with shaders and `levels` tiny flat levels.
+void makeLevels(const fs::path& dir, int levels) {
+    for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"}) fs::create_directory(dir / f);
+    for (int id = 1; id <= levels; ++id) {
+        Image height(8, 8), object(8, 8);
+        for (int i = 0; i < 64; ++i) {
+            height.pixels[i] = packPixel(128, 128, 128, 255);
+            object.pixels[i] = packPixel(0, 0, 0, 255);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "maps/map%03dh.bmp", id);
+        ASSERT_TRUE(height.save((dir / name).string().c_str()));
+        std::snprintf(name, sizeof name, "maps/map%03do.bmp", id);
+        ASSERT_TRUE(object.save((dir / name).string().c_str()));
+    }
+}
+
+class GameController : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        makeLevels(dir.path(), 2);
+    }
+    testsupport::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(GameController, ResizeToZeroHeightKeepsAOnePixelViewport) {
+    cGame game;
+    game.resize(640, 0);
+    EXPECT_EQ(game.width, 640);
+    EXPECT_EQ(game.height, 1);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 640);
+    EXPECT_EQ(viewport[3], 1);
+    glViewport(0, 0, testsupport::glWindowWidth, testsupport::glWindowHeight);
+}
+
+TEST_F(GameController, InitFailsWithoutLevels) {
+    testsupport::TempDir empty;
+    makeLevels(empty.path(), 0);
+    testsupport::ScopedCwd cwd(empty.path());
+    testsupport::LogCapture capture;
+    cGame game;
+    EXPECT_FALSE(game.init());
+    EXPECT_TRUE(capture.contains("cGame: No levels found.\n"));
+    EXPECT_FALSE(game.initialised);
+    // Input before a successful init is ignored.
+    game.keyDown(keys::F6);
+    EXPECT_EQ(game.level, nullptr);
+}
+
+TEST_F(GameController, StartsTheFirstLevelAndWalksThroughTheList) {
+    testsupport::ScopedCwd cwd(dir.path());
+    cGame game;
+    ASSERT_TRUE(game.init());
+    EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 1);
+    EXPECT_EQ(game.gameState, cGame::STATE_LEVEL);
+
+    {
+        // The level being played is kept as it is.
+        testsupport::LogCapture capture;
+        EXPECT_TRUE(game.levelChange(1));
+        EXPECT_FALSE(capture.contains("dispose()"));
+    }
+
+    game.level->score = 120;
+    game.keyDown(keys::F6);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 2);
+    EXPECT_EQ(game.level->score, 120) << "the score carries into the next level";
+
+    // After the last level there is none: back to the menu, which starts over.
+    EXPECT_TRUE(game.levelChange(3));
+    EXPECT_EQ(game.level, nullptr);
+    EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 1);
+}
+
+TEST_F(GameController, MiddleButtonAloneReturnsToTheMenu) {
+    testsupport::ScopedCwd cwd(dir.path());
+    cGame game;
+    ASSERT_TRUE(game.init());
+    game.update(16);
+    ASSERT_EQ(game.gameState, cGame::STATE_LEVEL);
+    game.mouseButton(11, 10, 10);  // middle with left
+    EXPECT_EQ(game.gameState, cGame::STATE_LEVEL);
+    game.mouseButton(10, 10, 10);
+    EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+}
+
+TEST_F(GameController, ALevelThatCannotBeBuiltKeepsThePreviousOne) {
+    testsupport::ScopedCwd cwd(dir.path());
+    cGame game;
+    ASSERT_TRUE(game.init());
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    // Level 2's object map no longer matches its height map.
+    Image wrong(4, 4);
+    for (int i = 0; i < 16; ++i) wrong.pixels[i] = packPixel(0, 0, 0, 255);
+    ASSERT_TRUE(wrong.save("maps/map002o.bmp"));
+    testsupport::LogCapture capture;
+    EXPECT_FALSE(game.levelChange(2));
+    EXPECT_TRUE(capture.contains("Level 2 initialization failed\n"));
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 1);
+    EXPECT_NE(game.level->state(), cLevel::NOT_INITIALIZED) << "the level in play was disposed";
+}
