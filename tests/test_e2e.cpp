@@ -65,14 +65,14 @@ TEST_F(GameRun, RunsAFixedNumberOfFramesAndSavesTheLastOne) {
     EXPECT_GT(meterPixels, 20) << "no frame-rate digits in the top-right corner";
 }
 
-TEST_F(GameRun, RealKeysSwitchTimedFramesAndEscapeEndsTheGame) {
+TEST_F(GameRun, RealKeysSwitchTimedFramesSaveAScreenshotAndEscapeEndsTheGame) {
     ASSERT_TRUE(hasTool("xdotool")) << "install the package xdotool";
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string()}, scratch.path(), out.path());
     // Wait for the window, then press and release F5 twice and ESC once.
     const std::string find = "xdotool search --sync --onlyvisible --name 'Quops  v' windowactivate --sync %1 "
-                             "sleep 1 key F5 sleep 0.5 key F5 sleep 0.5 key Escape";
+                             "sleep 1 key F5 sleep 0.5 key F5 sleep 0.5 key F12 sleep 0.5 key Escape";
     const std::string command = "timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1";
     const int sent = std::system(command.c_str());
     const ProcessResult r = testsupport::waitProcess(game, timeoutSeconds);
@@ -86,6 +86,11 @@ TEST_F(GameRun, RealKeysSwitchTimedFramesAndEscapeEndsTheGame) {
     EXPECT_NE(entering, std::string::npos);
     EXPECT_LT(leaving, entering);
     EXPECT_NE(text.find("Thanks for playing.\n"), std::string::npos);
+    // F12 saved a numbered screenshot of the window in the data folder.
+    Image shot;
+    ASSERT_TRUE(shot.load((dir.path() / "screenshot001.bmp").string().c_str()));
+    EXPECT_EQ(shot.width, 800);
+    EXPECT_EQ(shot.height, 600);
 }
 
 TEST_F(GameRun, AMissingShaderEndsStartUpWithItsName) {

@@ -84,16 +84,17 @@ const EntryPoint table[] = {
 const EntryPoint* entryPoints() { return table; }
 std::size_t entryPointCount() { return sizeof table / sizeof table[0]; }
 
-const char* tryLoadExtensions() {
+const char* tryLoadExtensions(Resolver resolve) {
+    if (!resolve) resolve = platform::glProcAddress;
     for (const EntryPoint& entry : table) {
-        *entry.pointer = platform::glProcAddress(entry.name);
+        *entry.pointer = resolve(entry.name);
         if (!*entry.pointer) return entry.name;
     }
     return nullptr;
 }
 
-void loadExtensions() {
-    if (const char* missing = tryLoadExtensions()) fatalError(missing, true);
+void loadExtensions(Resolver resolve) {
+    if (const char* missing = tryLoadExtensions(resolve)) fatalError(missing, true);
 }
 
 } // namespace gl

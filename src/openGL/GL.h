@@ -21,13 +21,16 @@ struct EntryPoint {
 const EntryPoint* entryPoints();
 std::size_t entryPointCount();
 
+// Looks an entry point up by name; null when the driver lacks it.
+using Resolver = void* (*)(const char* name);
+
 // Fills every entry point through the platform loader. The first missing
 // one is reported through fatalError with its name.
-void loadExtensions();
+void loadExtensions(Resolver resolve = nullptr);
 
-// Fills the table; returns the name of the first missing entry point, or
-// null when all were found.
-const char* tryLoadExtensions();
+// Fills the table through `resolve` (default: the platform loader); returns
+// the name of the first missing entry point, or null when all were found.
+const char* tryLoadExtensions(Resolver resolve = nullptr);
 
 extern PFNGLGENBUFFERSPROC glGenBuffers_;
 extern PFNGLBINDBUFFERPROC glBindBuffer_;
