@@ -8,8 +8,10 @@
 
 class Image {
 public:
-    // Requested sizes are raised to at least 1; the default image is 1 x 1
-    // with no buffer and must be created or loaded before use.
+    // Requested sizes are raised to at least 1, so the default image is one
+    // black transparent pixel. New pixels start as 0 (black, alpha 0).
+    // clear() and a move leave 0 x 0 with no buffer; every operation is then a
+    // no-op (null from resampleSquare, 0 from the column counts).
     explicit Image(int width = 0, int height = 0);
     ~Image();
     Image(const Image& other);
@@ -20,10 +22,14 @@ public:
     void create(int width, int height);
     void clear();
 
-    // Reads a 24-bit uncompressed bottom-up BMP. False (with a log line naming
-    // the file and the reason) when the file cannot be opened or is not such
-    // a bitmap; the image is then left empty.
+    // Reads a 24-bit uncompressed bottom-up BMP (any information header of
+    // 40 bytes or more, pixel rows from the header's data offset). False (with
+    // a log line naming the file and the reason) when the file cannot be
+    // opened or is not such a bitmap; the image is then left cleared. A last
+    // row cut short reads its missing bytes as 255.
     bool load(const char* path);
+    // Writes a 24-bit BMP with a 40-byte header; false (with a log line) when
+    // the file cannot be written or the image has no pixels.
     bool save(const char* path) const;
 
     void resize(int width, int height, bool keep);

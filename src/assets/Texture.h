@@ -15,6 +15,10 @@ public:
     bool load();
     bool loadTexture(GLuint& entry, const char* path);
     void makeTexture(GLuint& entry, const Image& image);
+    // Colour key of the face, wink and flame pictures: magenta (255, 0, 255)
+    // becomes transparent, every other pixel opaque, then three bleed passes
+    // tint the transparent edge. No GL needed.
+    static void applyColourKey(Image& image);
 
     GLint filter;
     GLuint pistol = 0;

@@ -1,0 +1,387 @@
+#include "assets/AseReader.h"
+
+#include "assets/Mesh.h"
+#include "utils/Logger.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <istream>
+#include <vector>
+
+namespace {
+
+// Named so that it does not hide the maths library's log().
+const Logger meshLog("mesh");
+
+constexpr double pi = 3.14159265358979323846;
+constexpr float fileToWorld = 0.01f;  // ASE units to map cells
+constexpr int animationLoopStart = 20;
+constexpr int animationLoopEnd = 99;
+
+constexpr const char* keywords[AseReader::keywordCount] = {
+    "GEOMOBJECT",       "3DSMAX_ASCIIEXPORT", "NODE_NAME",          "MESH",
+    "MESH_NUMVERTEX",   "MESH_NUMFACES",      "MESH_VERTEX_LIST",   "MESH_VERTEX",
+    "MESH_FACE_LIST",   "MESH_FACE",          "MESH_NORMALS",       "MESH_FACENORMAL",
+    "MESH_VERTEXNORMAL", "TM_POS",            "MESH_NUMTVERTEX",    "MESH_TVERTLIST",
+    "MESH_TVERT",       "MESH_TFACELIST",     "MESH_TFACE",         "TM_ANIMATION",
+    "CONTROL_POS_TRACK", "CONTROL_POS_SAMPLE", "CONTROL_ROT_TRACK", "CONTROL_ROT_SAMPLE",
+    "SCENE",            "SCENE_FIRSTFRAME",   "SCENE_LASTFRAME",    "SCENE_TICKSPERFRAME",
+    "TM_ROW0",          "TM_ROW1",            "TM_ROW2",            "TM_ROW3",
+    "TM_ROTAXIS",       "TM_ROTANGLE",
+};
+
+bool isKeywordEnd(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
+
+float toDegrees(float radians) { return static_cast<float>(180.0f * radians / pi); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Scanner primitives
+
+const char* AseReader::keyword(int token) {
+    return token >= 0 && token < keywordCount ? keywords[token] : nullptr;
+}
+
+int AseReader::nextToken() {
+    char c = 0;
+    for (;;) {
+        do {
+            if (!m_in.get(c)) return END_OF_INPUT;
+        } while (c != '*');
+
+        std::size_t length = 0;
+        bool tooLong = false;
+        for (;;) {
+            if (!m_in.get(c)) return END_OF_INPUT;
+            if (isKeywordEnd(c)) break;
+            if (length + 1 < wordSize)
+                m_word[length++] = c;
+            else
+                tooLong = true;
+        }
+        m_word[length] = '\0';
+        if (tooLong) continue;
+        for (int token = 0; token < keywordCount; ++token)
+            if (std::strcmp(m_word, keywords[token]) == 0) return token;
+    }
+}
+
+bool AseReader::skipTo(int token) {
+    for (;;) {
+        const int found = nextToken();
+        if (found == token) return true;
+        if (found == END_OF_INPUT) return false;
+    }
+}
+
+bool AseReader::readQuoted(char* buffer, std::size_t size) {
+    if (size == 0) return false;
+    char c = 0;
+    do {
+        if (!m_in.get(c)) return false;
+    } while (c != '"');
+    std::size_t length = 0;
+    for (;;) {
+        if (!m_in.get(c)) {
+            buffer[length] = '\0';
+            return false;
+        }
+        if (c == '"') break;
+        if (length + 1 < size) buffer[length++] = c;
+    }
+    buffer[length] = '\0';
+    return true;
+}
+
+bool AseReader::readInt(int& out) { return static_cast<bool>(m_in >> out); }
+
+bool AseReader::readFloat(float& out) { return static_cast<bool>(m_in >> out); }
+
+bool AseReader::readIndexedVec3(int token, float out[3]) {
+    int index = 0;
+    return skipTo(token) && readInt(index) && readFloat(out[0]) && readFloat(out[1]) && readFloat(out[2]);
+}
+
+bool AseReader::readVec3(int token, float out[3]) {
+    return skipTo(token) && readFloat(out[0]) && readFloat(out[1]) && readFloat(out[2]);
+}
+
+bool AseReader::readFace(int& a, int& b, int& c) {
+    int index = 0;
+    char colon = 0, label = 0, labelColon = 0;
+    if (!skipTo(MESH_FACE) || !readInt(index)) return false;
+    if (!(m_in >> colon >> label >> labelColon) || colon != ':' || label != 'A' || labelColon != ':') return false;
+    if (!readInt(a)) return false;
+    if (!(m_in >> label >> labelColon) || label != 'B' || labelColon != ':') return false;
+    if (!readInt(b)) return false;
+    if (!(m_in >> label >> labelColon) || label != 'C' || labelColon != ':') return false;
+    return readInt(c);
+}
+
+bool AseReader::readTFace(int& a, int& b, int& c) {
+    int index = 0;
+    return skipTo(MESH_TFACE) && readInt(index) && readInt(a) && readInt(b) && readInt(c);
+}
+
+bool AseReader::readNormals(float faceNormal[3], float vertexNormals[9]) {
+    if (!readIndexedVec3(MESH_FACENORMAL, faceNormal)) return false;
+    for (int v = 0; v < 3; ++v)
+        if (!readIndexedVec3(MESH_VERTEXNORMAL, vertexNormals + v * 3)) return false;
+    return true;
+}
+
+bool AseReader::readTM(float m[16]) {
+    constexpr int rows[3] = {TM_ROW0, TM_ROW1, TM_ROW2};
+    for (int r = 0; r < 3; ++r) {
+        if (!readVec3(rows[r], m + r * 4)) return false;
+        m[r * 4 + 3] = 0.0f;
+    }
+    if (!readVec3(TM_ROW3, m + 12)) return false;
+    for (int k = 12; k < 15; ++k) m[k] = -m[k];
+    m[15] = 1.0f;
+    return true;
+}
+
+bool AseReader::findObject(const char* name) {
+    m_in.clear();
+    m_in.seekg(0);
+    char found[cMesh::nameSize + 1];
+    for (;;) {
+        const int token = nextToken();
+        if (token == END_OF_INPUT) return false;
+        if (token != GEOMOBJECT) continue;
+        if (!skipTo(NODE_NAME) || !readQuoted(found, sizeof found)) return false;
+        if (std::strcmp(found, name) == 0) return true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// cMesh from an ASE file
+
+namespace {
+
+// One animation track: every frame takes the first sample at or after it;
+// frames after the last sample repeat it. Returns the last token taken, which
+// the animation section goes on with; `ok` is false when a sample's values
+// could not be read.
+int fillTrack(AseReader& ase, cMesh& mesh, int ticksPerFrame, bool rotation, bool& ok) {
+    const int sampleToken = rotation ? AseReader::CONTROL_ROT_SAMPLE : AseReader::CONTROL_POS_SAMPLE;
+    float value[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    int nextFrame = -1;
+    int token = AseReader::END_OF_INPUT;
+    bool tokenTaken = false;
+    ok = true;
+    for (int i = 0; i < mesh.m_frames; ++i) {
+        if (nextFrame < i) {
+            token = ase.nextToken();
+            tokenTaken = true;
+            if (token == sampleToken) {
+                int tick = 0;
+                if (!ase.readInt(tick) || !ase.readFloat(value[0]) || !ase.readFloat(value[1]) ||
+                    !ase.readFloat(value[2]) || (rotation && !ase.readFloat(value[3]))) {
+                    ok = false;
+                    return AseReader::END_OF_INPUT;
+                }
+                nextFrame = tick / ticksPerFrame;
+                for (int k = 0; k < 3; ++k) value[k] *= fileToWorld;
+                if (rotation) value[3] = toDegrees(value[3]);
+            } else {
+                nextFrame = mesh.m_frames;
+            }
+        }
+        cMesh::FrameRecord& frame = mesh.m_anim[i];
+        if (rotation) {
+            std::copy_n(value, 3, frame.rotAxis);
+            frame.rotAngle = value[3];
+        } else {
+            std::copy_n(value, 3, frame.position);
+        }
+    }
+    return tokenTaken ? token : ase.nextToken();
+}
+
+// The TM_ANIMATION section. Returns the token that ended it; `tracks` counts
+// the tracks read.
+int readAnimation(AseReader& ase, cMesh& mesh, int ticksPerFrame, int& tracks) {
+    int token = ase.nextToken();
+    for (;;) {
+        switch (token) {
+        case AseReader::CONTROL_POS_SAMPLE:
+        case AseReader::CONTROL_ROT_SAMPLE:
+        case AseReader::NODE_NAME:
+            token = ase.nextToken();
+            break;
+        case AseReader::CONTROL_POS_TRACK:
+        case AseReader::CONTROL_ROT_TRACK: {
+            bool ok = false;
+            token = fillTrack(ase, mesh, ticksPerFrame, token == AseReader::CONTROL_ROT_TRACK, ok);
+            if (ok) ++tracks;
+            break;
+        }
+        default:
+            return token;
+        }
+    }
+}
+
+} // namespace
+
+bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) {
+    meshLog.debug("cMesh::+loadFromASE() - %s, %d, %s\n", path, index, name ? name : "NULL");
+    dispose();
+    // Opened as text; the scanner treats a carriage return as white space, so
+    // Windows line ends need no translation.
+    std::ifstream file(path);
+    if (!file) {
+        meshLog.error("cMesh::loadFromASE: cannot open \"%s\"\n", path);
+        return false;
+    }
+    AseReader ase(file);
+
+    // Scene header.
+    int firstFrame = 0, lastFrame = 0, ticksPerFrame = 0;
+    if (!ase.skipTo(AseReader::SCENE) || !ase.skipTo(AseReader::SCENE_FIRSTFRAME) || !ase.readInt(firstFrame) ||
+        !ase.skipTo(AseReader::SCENE_LASTFRAME) || !ase.readInt(lastFrame) ||
+        !ase.skipTo(AseReader::SCENE_TICKSPERFRAME) || !ase.readInt(ticksPerFrame)) {
+        meshLog.error("cMesh::loadFromASE: no scene header in \"%s\"\n", path);
+        return false;
+    }
+    // Samples are placed by tick / ticks per frame.
+    if (ticksPerFrame < 1) {
+        meshLog.error("cMesh::loadFromASE: %d ticks per frame in \"%s\"\n", ticksPerFrame, path);
+        return false;
+    }
+    const long long frameSpan = static_cast<long long>(lastFrame) + 1 - firstFrame;
+    if (frameSpan < 1 || frameSpan > maxFrames) {
+        meshLog.error("cMesh::loadFromASE: %lld frames in \"%s\"\n", frameSpan, path);
+        return false;
+    }
+    const int frames = static_cast<int>(frameSpan);
+
+    // Object selection.
+    if (name) {
+        std::snprintf(m_name, sizeof m_name, "%s", name);
+        if (!ase.findObject(m_name)) {
+            meshLog.error("cMesh::loadFromASE: no object \"%s\" in \"%s\"\n", m_name, path);
+            return false;
+        }
+    } else {
+        for (int i = 0; i <= index; ++i) {
+            if (!ase.skipTo(AseReader::GEOMOBJECT)) {
+                meshLog.error("cMesh::loadFromASE: no object %d in \"%s\"\n", index, path);
+                return false;
+            }
+        }
+        if (!ase.skipTo(AseReader::NODE_NAME) || !ase.readQuoted(m_name, sizeof m_name)) {
+            meshLog.error("cMesh::loadFromASE: object %d of \"%s\" has no name\n", index, path);
+            return false;
+        }
+    }
+
+    // Node transform.
+    if (!ase.readTM(m_m) || !ase.readVec3(AseReader::TM_POS, m_position) ||
+        !ase.readVec3(AseReader::TM_ROTAXIS, m_rot) || !ase.skipTo(AseReader::TM_ROTANGLE) ||
+        !ase.readFloat(m_rotAngle)) {
+        meshLog.error("cMesh::loadFromASE: bad node transform of \"%s\"\n", m_name);
+        return false;
+    }
+    m_rotAngle = toDegrees(m_rotAngle);
+    for (int k = 0; k < 3; ++k) {
+        m_position[k] *= fileToWorld;
+        m_rot[k] *= fileToWorld;
+    }
+
+    // Geometry.
+    const auto geometryFailed = [&](const char* what) {
+        meshLog.error("cMesh::loadFromASE: %s of \"%s\"\n", what, m_name);
+        dispose();
+        return false;
+    };
+    int numVertices = 0, numFaces = 0;
+    if (!ase.skipTo(AseReader::MESH)) return geometryFailed("no mesh");
+    if (!ase.skipTo(AseReader::MESH_NUMVERTEX) || !ase.readInt(numVertices) ||
+        !ase.skipTo(AseReader::MESH_NUMFACES) || !ase.readInt(numFaces))
+        return geometryFailed("no vertex or face count");
+    if (!allocate(numVertices, numFaces, frames)) return geometryFailed("bad counts");
+
+    if (!ase.skipTo(AseReader::MESH_VERTEX_LIST)) return geometryFailed("no vertex list");
+    for (int v = 0; v < vertexCount; ++v) {
+        float* vertex = &vertices[static_cast<std::size_t>(v) * 3];
+        if (!ase.readIndexedVec3(AseReader::MESH_VERTEX, vertex)) return geometryFailed("bad vertex");
+        for (int k = 0; k < 3; ++k) vertex[k] *= fileToWorld;
+    }
+    if (!ase.skipTo(AseReader::MESH_FACE_LIST)) return geometryFailed("no face list");
+    for (int f = 0; f < m_faceCount; ++f) {
+        int corner[3] = {0, 0, 0};
+        if (!ase.readFace(corner[0], corner[1], corner[2])) return geometryFailed("bad face");
+        for (int k = 0; k < 3; ++k) {
+            if (corner[k] < 0 || corner[k] >= vertexCount) return geometryFailed("face index outside the vertex list");
+            std::copy_n(&vertices[static_cast<std::size_t>(corner[k]) * 3], 3,
+                        &m_face[static_cast<std::size_t>(f) * 9 + static_cast<std::size_t>(k) * 3]);
+        }
+    }
+    allocateShadowBuffer();
+
+    // Optional sections, up to the next object's mesh.
+    bool hasTex = false, hasNormals = false;
+    int tracks = 0;
+    int token = ase.nextToken();
+    while (token != AseReader::MESH && token != AseReader::END_OF_INPUT) {
+        if (token == AseReader::MESH_NUMTVERTEX) {
+            int count = 0;
+            if (ase.readInt(count)) {
+                if (count < 0 || count > maxElements) return geometryFailed("bad texture vertex count");
+                if (count > 0) {
+                    std::vector<float> tverts(static_cast<std::size_t>(count) * 3);
+                    bool ok = true;
+                    for (int t = 0; ok && t < count; ++t)
+                        ok = ase.readIndexedVec3(AseReader::MESH_TVERT, &tverts[static_cast<std::size_t>(t) * 3]);
+                    ok = ok && ase.skipTo(AseReader::MESH_TFACELIST);
+                    for (int f = 0; ok && f < m_faceCount; ++f) {
+                        int corner[3] = {0, 0, 0};
+                        ok = ase.readTFace(corner[0], corner[1], corner[2]);
+                        for (int k = 0; ok && k < 3; ++k) {
+                            if (corner[k] < 0 || corner[k] >= count)
+                                return geometryFailed("texture face index outside the texture vertex list");
+                            std::copy_n(&tverts[static_cast<std::size_t>(corner[k]) * 3], 3,
+                                        &m_tface[static_cast<std::size_t>(f) * 9 + static_cast<std::size_t>(k) * 3]);
+                        }
+                    }
+                    hasTex = ok;
+                }
+            }
+            token = ase.nextToken();
+        } else if (token == AseReader::MESH_NORMALS) {
+            bool ok = true;
+            for (int f = 0; ok && f < m_faceCount; ++f)
+                ok = ase.readNormals(&m_faceNormal[static_cast<std::size_t>(f) * 3],
+                                     &m_normal[static_cast<std::size_t>(f) * 9]);
+            hasNormals = ok;
+            token = ase.nextToken();
+        } else if (token == AseReader::TM_ANIMATION) {
+            // The token that ends the animation is looked at again here, so
+            // the next object's MESH still ends this object.
+            token = readAnimation(ase, *this, ticksPerFrame, tracks);
+        } else {
+            token = ase.nextToken();
+        }
+    }
+
+    if (!hasTex) m_tface.reset();
+    if (!hasNormals) {
+        m_normal.reset();
+        computeFaceNormals();
+    }
+    if (tracks > 0) {
+        m_frameMin = animationLoopStart;
+        m_frameMax = animationLoopEnd;
+        clampPlaybackLoop();
+        computeFrameMatrices();
+    } else {
+        m_anim.reset();
+    }
+    return true;
+}

@@ -1,0 +1,192 @@
+#include "assets/MeshCont.h"
+
+#include "utils/Logger.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const Logger log("meshContainer");
+
+struct PartName {
+    const char* object;  // node name in the model text
+    const char* label;   // log label while reading it
+};
+
+constexpr PartName partNames[cMeshCont::partCount] = {
+    {"QuopHead", "       QuopHead .. "},
+    {"QuopLeftHand", "       QuopLHand .. "},
+    {"QuopRightHand", "       QuopRHand .. "},
+    {"QuopPistol", "       QuopPistol .. "},
+    {"QuopLFoot", "       QuopLFoot .. "},
+    {"QuopRFoot", "       QuopRFoot .. "},
+    {"QuopBazookaOn", "       QuopBazookaOn .. "},
+    {"QuopBazookaOff", "       QuopBazookaOff .. "},
+};
+
+constexpr const char* bodyModels[cMeshCont::lodCount] = {"models/quop.ASE", "models/quop_L2.ASE",
+                                                         "models/quop_L4.ASE", "models/quop_L8.ASE"};
+constexpr const char* bodyCaches[cMeshCont::lodCount] = {"models/quop.m", "models/quop_L2.m", "models/quop_L4.m",
+                                                         "models/quop_L8.m"};
+constexpr const char* flameModel = "models/flame.ASE";
+constexpr const char* flameCache = "models/flame.m";
+constexpr const char* flameObject = "QuopFlame";
+constexpr const char* treeModel = "models/trees.ASE";
+constexpr const char* treeCache = "models/trees.m";
+
+struct Member {
+    int mesh;
+    std::string object;
+    std::string label;
+};
+
+// Meshes that share one model text and one cache file, in cache order.
+struct Group {
+    const char* model;
+    const char* cache;
+    const char* textHeader;  // log line before reading the text, with the model path
+    bool dumpFirst;          // describe the first mesh after loading
+    std::vector<Member> members;
+};
+
+std::vector<Group> makeGroups() {
+    std::vector<Group> groups;
+    for (int lod = 0; lod < cMeshCont::lodCount; ++lod) {
+        Group group{bodyModels[lod], bodyCaches[lod], "cMeshCont: Loading mesh from \"%s\" ..\n", true, {}};
+        for (int p = 0; p < cMeshCont::partCount; ++p)
+            group.members.push_back({p * cMeshCont::lodCount + lod, partNames[p].object, partNames[p].label});
+        groups.push_back(std::move(group));
+    }
+
+    const int flameIndex = cMeshCont::partCount * cMeshCont::lodCount;
+    groups.push_back(Group{flameModel, flameCache, "cMeshCont: Loading mesh from \"%s\" .. \n", true,
+                           {{flameIndex, flameObject, std::string("       ") + flameObject + " .. "}}});
+
+    Group trees{treeModel, treeCache, "cMeshCont: Loading mesh from \"%s\" .. \n", false, {}};
+    for (int k = 1; k <= cMeshCont::treeKinds; ++k) {
+        const std::string stem = "Tree" + std::to_string(k) + "Stem";
+        const std::string top = "Tree" + std::to_string(k) + "Top";
+        trees.members.push_back({flameIndex + 1 + (k - 1) * 2, stem, "       " + stem + " .. "});
+        trees.members.push_back({flameIndex + 2 + (k - 1) * 2, top, "       " + top + " .. "});
+    }
+    groups.push_back(std::move(trees));
+    return groups;
+}
+
+// Reads the group's records from its open cache. False when a record fails
+// or bytes are left over: either way the file is not what this group wrote.
+bool readCache(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group, std::istream& in) {
+    bool ok = true;
+    for (const Member& member : group.members)
+        if (!meshes[member.mesh].loadFromBinFile(in)) ok = false;
+    return ok && in.peek() == std::char_traits<char>::eof();
+}
+
+void readText(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+    log.debug(group.textHeader, group.model);
+    for (const Member& member : group.members) {
+        log.debug("%s", member.label.c_str());
+        const bool ok = meshes[member.mesh].loadFromASE(group.model, 0, member.object.c_str());
+        log.debugRaw(ok ? "OK\n" : "FAILED\n");
+    }
+}
+
+void loadGroup(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+    std::ifstream cache(group.cache, std::ios::binary);
+    if (cache) {
+        log.debug("cMeshCont: Loading mesh from \"%s\" .. ", group.cache);
+        const bool ok = readCache(meshes, group, cache);
+        cache.close();
+        log.debugRaw(ok ? "OK\n" : "FAILED\n");
+        if (!ok) {
+            log.error("cMeshCont: cache \"%s\" is damaged, reading \"%s\" instead\n", group.cache, group.model);
+            readText(meshes, group);
+        }
+    } else {
+        readText(meshes, group);
+    }
+    if (group.dumpFirst) meshes[group.members.front().mesh].dump();
+}
+
+enum class WriteResult { Written, Skipped, NotCreated };
+
+// True when the file holds exactly these bytes.
+bool sameContents(const char* path, const std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::string existing(bytes.size() + 1, '\0');
+    in.read(existing.data(), static_cast<std::streamsize>(existing.size()));
+    existing.resize(static_cast<std::size_t>(in.gcount()));
+    return existing == bytes;
+}
+
+// Writes the group's cache when every mesh of it loaded. A cache that already
+// holds these records is left as it is (no disk write at a normal start); a
+// file that could not be written whole is removed, so the next start reads
+// the text.
+WriteResult writeGroup(const std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+    for (const Member& member : group.members) {
+        if (meshes[member.mesh].empty()) {
+            log.warn("cMeshCont: keeping \"%s\" as it is: \"%s\" did not load\n", group.cache,
+                     member.object.c_str());
+            return WriteResult::Skipped;
+        }
+    }
+    std::ostringstream records(std::ios::binary);
+    for (const Member& member : group.members) meshes[member.mesh].saveToBinFile(records);
+    const std::string bytes = records.str();
+    if (sameContents(group.cache, bytes)) {
+        log.debug("cMeshCont: \"%s\" is up to date\n", group.cache);
+        return WriteResult::Written;
+    }
+
+    std::ofstream out(group.cache, std::ios::binary | std::ios::trunc);
+    if (!out) return WriteResult::NotCreated;
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (out.fail()) {
+        log.error("cMeshCont: writing \"%s\" failed, removing it\n", group.cache);
+        std::remove(group.cache);
+    }
+    return WriteResult::Written;
+}
+
+} // namespace
+
+cMeshCont::cMeshCont() : modelFiles{bodyModels[0], bodyModels[1], bodyModels[2], bodyModels[3]} {}
+
+cMeshCont::~cMeshCont() {
+    log.debug("cMeshCont::+~cMeshCont()\n");
+    dispose();
+    log.debug("cMeshCont::-~cMeshCont()\n");
+}
+
+void cMeshCont::load() {
+    const std::vector<Group> groups = makeGroups();
+    for (const Group& group : groups) loadGroup(meshes, group);
+
+    // Rewrite the caches. A body-part cache that cannot be created stops the
+    // remaining levels of detail; the flame and the trees are written anyway.
+    for (int lod = 0; lod < lodCount; ++lod)
+        if (writeGroup(meshes, groups[static_cast<std::size_t>(lod)]) == WriteResult::NotCreated) break;
+    for (std::size_t g = lodCount; g < groups.size(); ++g) writeGroup(meshes, groups[g]);
+}
+
+void cMeshCont::dispose() {
+    log.debug("cMeshCont::+dispose()\n");
+    for (int lod = 0; lod < lodCount; ++lod)
+        for (int p = 0; p < partCount; ++p) part(p, lod).dispose();
+    flame().dispose();
+    log.debug("cMeshCont::-dispose()\n");
+    for (int k = 0; k < treeKinds; ++k) {
+        log.debug("cMeshCont::-dispose() %d 0\n", k);
+        treeStem(k).dispose();
+        log.debug("cMeshCont::-dispose() %d 1\n", k);
+        treeTop(k).dispose();
+    }
+    log.debug("cMeshCont::-dispose()\n");
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Finds the levels on disk. Every pair of bitmaps named "map", three digits,
+// 'h' (height map) or 'o' (object map) and ".bmp" in the folder "maps" of
+// the working directory is one level; levels are numbered 1, 2, 3 ... with
+// no gap. The loader owns the levels; the game controller asks for them by
+// number. Main thread only.
+
+#include "level/Level.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+class cLevelLoader {
+public:
+    static constexpr const char* mapFolder = "maps";
+
+    cLevelLoader() = default;
+    ~cLevelLoader();
+    cLevelLoader(const cLevelLoader&) = delete;
+    cLevelLoader& operator=(const cLevelLoader&) = delete;
+
+    // The map file-name grammar; logs the first rule a name breaks.
+    static bool isValidMapName(const char* name);
+    // Number and kind ('h' or 'o') of a name that passed isValidMapName.
+    static int mapIdFromName(const char* name);
+    static char mapTypeFromName(const char* name);
+
+    // Scans "maps" and rebuilds the level list. False only when the folder
+    // cannot be listed; the old list is then kept.
+    bool loadLevels();
+    // The level with this id, or null.
+    cLevel* getLevelById(int id) const;
+    // Deletes every level.
+    void dispose();
+
+    std::size_t levelCount() const { return levels.size(); }
+
+private:
+    std::vector<std::unique_ptr<cLevel>> levels;  // ascending id
+};
