@@ -9,6 +9,7 @@
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/GL.h"
+#include "openGL/OffscreenGL.h"
 #include "openGL/Light.h"
 #include "openGL/Shaders.h"
 #include "platform/Window.h"
@@ -32,17 +33,9 @@ namespace {
 platform::Window& window() {
     static platform::Window* w = [] {
         auto* made = new platform::Window;
-        platform::WindowConfig config;
-        config.title = "bench_map";
-        config.width = 512;
-        config.height = 512;
-        config.hidden = true;
-        if (!made->create(config) || !made->createContext()) {
-            std::fprintf(stderr, "bench_map: no GL window: %s\n", made->errorText().c_str());
-            std::exit(1);
-        }
-        if (const char* missing = gl::tryLoadExtensions()) {
-            std::fprintf(stderr, "bench_map: missing entry point %s\n", missing);
+        std::string error;
+        if (!gl::openHiddenWindow(*made, "bench_map", 512, 512, error)) {
+            std::fprintf(stderr, "bench_map: %s\n", error.c_str());
             std::exit(1);
         }
         return made;

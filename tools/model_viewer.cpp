@@ -23,6 +23,7 @@
 #include "assets/MeshCont.h"
 #include "assets/Texture.h"
 #include "openGL/GL.h"
+#include "openGL/OffscreenGL.h"
 #include "platform/Window.h"
 #include "utils/Logger.h"
 
@@ -341,15 +342,6 @@ void render(cMeshCont& meshes, const cTexture& textures, const Options& o) {
     glFinish();
 }
 
-bool saveBackBuffer(const Options& o, const std::string& path) {
-    Image image(o.width, o.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    // Row 0 of the image is the bottom row, as OpenGL reads it.
-    glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
-    return image.save(path.c_str());
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -377,18 +369,9 @@ int main(int argc, char** argv) {
     }
 
     platform::Window window;
-    platform::WindowConfig config;
-    config.title = "Quops model viewer";
-    config.width = o.width;
-    config.height = o.height;
-    config.resizable = false;
-    config.hidden = true;
-    if (!window.create(config) || !window.createContext()) {
-        std::fprintf(stderr, "model_viewer: no OpenGL window: %s\n", window.errorText().c_str());
-        return exitFailed;
-    }
-    if (const char* missing = gl::tryLoadExtensions()) {
-        std::fprintf(stderr, "model_viewer: the OpenGL entry point %s is missing\n", missing);
+    std::string glError;
+    if (!gl::openHiddenWindow(window, "Quops model viewer", o.width, o.height, glError)) {
+        std::fprintf(stderr, "model_viewer: %s\n", glError.c_str());
         return exitFailed;
     }
 
@@ -409,7 +392,7 @@ int main(int argc, char** argv) {
     }
 
     render(meshes, textures, o);
-    const bool saved = saveBackBuffer(o, out.string());
+    const bool saved = gl::saveBackBuffer(out.string(), o.width, o.height);
     fs::current_path(home, error);
     if (!saved) {
         std::fprintf(stderr, "model_viewer: can't write %s\n", out.c_str());

@@ -23,6 +23,7 @@
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/GL.h"
+#include "openGL/OffscreenGL.h"
 #include "openGL/Light.h"
 #include "openGL/RenderSetup.h"
 #include "openGL/Shaders.h"
@@ -171,18 +172,9 @@ int main(int argc, char** argv) {
     }
 
     platform::Window window;
-    platform::WindowConfig config;
-    config.title = "terrain_viewer";
-    config.width = options.width;
-    config.height = options.height;
-    config.hidden = true;
-    config.resizable = false;
-    if (!window.create(config) || !window.createContext()) {
-        std::fprintf(stderr, "terrain_viewer: no GL window: %s\n", window.errorText().c_str());
-        return exitFailed;
-    }
-    if (const char* missing = gl::tryLoadExtensions()) {
-        std::fprintf(stderr, "terrain_viewer: missing entry point %s\n", missing);
+    std::string glError;
+    if (!gl::openHiddenWindow(window, "terrain_viewer", options.width, options.height, glError)) {
+        std::fprintf(stderr, "terrain_viewer: %s\n", glError.c_str());
         return exitFailed;
     }
 
@@ -280,12 +272,7 @@ int main(int argc, char** argv) {
     glDisable(GL_BLEND);
     glFinish();
 
-    Image shot(options.width, options.height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    // Rows come bottom-up, which is the order a bitmap stores them in.
-    glReadPixels(0, 0, options.width, options.height, GL_RGBA, GL_UNSIGNED_BYTE, shot.pixels);
-    if (!shot.save(outPath.string().c_str())) {
+    if (!gl::saveBackBuffer(outPath.string(), options.width, options.height)) {
         std::fprintf(stderr, "terrain_viewer: cannot write %s\n", outPath.string().c_str());
         return exitFailed;
     }

@@ -53,20 +53,11 @@ bool cTexture::load() {
 
 // Each file's line is written after the attempt, so that the reader's own
 // error line (with the reason) does not split it.
-bool cTexture::loadTexture(GLuint& entry, const char* path) {
-    Image image;
-    const bool loaded = image.load(path);
-    log.debug("  %s .. ", path);
-    if (!loaded) {
-        log.debugRaw("FAILED\n");
-        return false;
-    }
-    makeTexture(entry, image);
-    log.debugRaw("OK\n");
-    return true;
-}
+bool cTexture::loadTexture(GLuint& entry, const char* path) { return loadFile(entry, path, false); }
 
-bool cTexture::loadKeyed(GLuint& entry, const char* path) {
+bool cTexture::loadKeyed(GLuint& entry, const char* path) { return loadFile(entry, path, true); }
+
+bool cTexture::loadFile(GLuint& entry, const char* path, bool keyed) {
     Image image;
     const bool loaded = image.load(path);
     log.debug("  %s .. ", path);
@@ -74,7 +65,7 @@ bool cTexture::loadKeyed(GLuint& entry, const char* path) {
         log.debugRaw("FAILED\n");
         return false;
     }
-    applyColourKey(image);
+    if (keyed) applyColourKey(image);
     makeTexture(entry, image);
     log.debugRaw("OK\n");
     return true;

@@ -31,4 +31,5 @@ public:
 
 private:
     bool loadKeyed(GLuint& entry, const char* path);
+    bool loadFile(GLuint& entry, const char* path, bool keyed);
 };

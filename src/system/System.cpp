@@ -1,7 +1,6 @@
 #include "system/System.h"
 
-#include "assets/Image.h"
-#include "openGL/GL.h"
+#include "openGL/OffscreenGL.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -10,7 +9,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <vector>
 
 namespace {
 
@@ -170,21 +168,7 @@ bool System::takeFrameDue() {
     return due;
 }
 
-bool saveScreenshot(const std::string& path, int width, int height) {
-    if (width < 1 || height < 1) return false;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-    // OpenGL's rows run bottom-up, as a bitmap's do.
-    Image image(width, height);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
-            image.pixels[y * width + x] = packPixel(p[0], p[1], p[2], 255);
-        }
-    return image.save(path.c_str());
-}
+bool saveScreenshot(const std::string& path, int width, int height) { return gl::saveBackBuffer(path, width, height); }
 
 std::string nextScreenshotName() {
     for (int n = 1; n < 100000; ++n) {

@@ -1,5 +1,7 @@
 #include "support/GLTest.h"
 
+#include "openGL/OffscreenGL.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,18 +10,9 @@ namespace testsupport {
 platform::Window& glWindow() {
     static platform::Window* window = [] {
         auto* w = new platform::Window;
-        platform::WindowConfig config;
-        config.title = "quops tests";
-        config.width = glWindowWidth;
-        config.height = glWindowHeight;
-        config.resizable = false;
-        config.hidden = true;
-        if (!w->create(config) || !w->createContext()) {
-            std::fprintf(stderr, "GL test window: %s\n", w->errorText().c_str());
-            std::abort();
-        }
-        if (const char* missing = gl::tryLoadExtensions()) {
-            std::fprintf(stderr, "GL test window: missing entry point %s\n", missing);
+        std::string error;
+        if (!gl::openHiddenWindow(*w, "quops tests", glWindowWidth, glWindowHeight, error)) {
+            std::fprintf(stderr, "GL test window: %s\n", error.c_str());
             std::abort();
         }
         return w;
