@@ -70,8 +70,9 @@ TEST_F(GameRun, RealKeysSwitchTimedFramesSaveAScreenshotAndEscapeEndsTheGame) {
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string()}, scratch.path(), out.path());
-    // Wait for the window, then press and release F5 twice and ESC once.
-    const std::string find = "xdotool search --sync --onlyvisible --name 'Quops  v' windowfocus --sync %1 "
+    // Wait for this game's window, then press and release F5 twice, F12 and ESC.
+    const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +
+                             " --name 'Quops  v' windowfocus --sync %1 "
                              "sleep 1 key F5 sleep 0.5 key F5 sleep 0.5 key F12 sleep 0.5 key Escape";
     const std::string command = "timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1";
     const int sent = std::system(command.c_str());
