@@ -184,9 +184,10 @@ void cGame::keyDown(int code) {
         return;
     case keys::F6:
         if (!levelChange(currentLevelId() < 0 ? 1 : currentLevelId() + 1)) {
+            // A level that cannot be built ends the game as a failure.
             levelLoader.dispose();
             level = nullptr;
-            std::exit(0);
+            std::exit(1);
         }
         return;
     default:

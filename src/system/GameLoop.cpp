@@ -73,6 +73,8 @@ int runWindowed(const Options& options, System& system, cGame& game) {
         system.previousFrame = platform::counter();
 
         int frames = 0;
+        // Whole-frame cost (update, render and swap), reported at the end.
+        std::int64_t frameTicks = 0, slowestTicks = 0;
         platform::Event event;
         while (!system.quitRequested()) {
             if (window.pollEvent(event)) {
@@ -80,7 +82,8 @@ int runWindowed(const Options& options, System& system, cGame& game) {
                 continue;
             }
             if (system.takeFrameDue()) {
-                const int elapsed = system.frameElapsed(platform::counter());
+                const std::int64_t frameStart = platform::counter();
+                const int elapsed = system.frameElapsed(frameStart);
                 game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
                 game.render();
                 if (system.takeScreenshotRequest()) {
@@ -91,11 +94,20 @@ int runWindowed(const Options& options, System& system, cGame& game) {
                         log.error("Screenshot '%s' could not be saved\n", name.c_str());
                 }
                 window.swapBuffers();
-                if (options.frames > 0 && ++frames >= options.frames) system.postQuit(0);
+                const std::int64_t spent = platform::counter() - frameStart;
+                frameTicks += spent;
+                if (spent > slowestTicks) slowestTicks = spent;
+                ++frames;
+                if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
             }
             platform::sleepMs(System::idleSleepMs);
         }
 
+        if (frames > 0) {
+            const double perMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
+            log.info("Frame timing: %d frames, %.2f ms average, %.2f ms slowest\n", frames,
+                     static_cast<double>(frameTicks) / perMs / frames, static_cast<double>(slowestTicks) / perMs);
+        }
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))
