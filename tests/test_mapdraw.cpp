@@ -55,15 +55,9 @@ TerrainView levelCamera(float cx, float cy, float distance, float pitch, float y
     view = glm::rotate(view, glm::radians(pitch), glm::vec3(1.0f, 0.0f, 0.0f));
     view = glm::rotate(view, glm::radians(yaw), glm::vec3(0.0f, 0.0f, 1.0f));
     view = glm::translate(view, glm::vec3(-cx, -cy, 0.0f));
-    const glm::mat4 m = glm::perspective(glm::radians(45.0f), 1.0f, 1.0f, 1000.0f) * view;
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1.0f, 1.0f, 1000.0f);
     TerrainView result;
-    std::memcpy(result.mvp, glm::value_ptr(m), sizeof result.mvp);
-    const glm::vec4 eye = glm::inverse(view) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    result.eye[0] = eye.x;
-    result.eye[1] = eye.y;
-    result.eye[2] = eye.z;
-    result.focus[0] = cx;
-    result.focus[1] = cy;
+    result.set(glm::value_ptr(projection), glm::value_ptr(view), cx, cy);
     return result;
 }
 

@@ -139,17 +139,6 @@ void findStart(const Image& objects, int& x, int& y) {
             }
 }
 
-void fillView(const glm::mat4& projection, const glm::mat4& camera, TerrainView& view, float focusX, float focusY) {
-    const glm::mat4 mvp = projection * camera;
-    std::memcpy(view.mvp, glm::value_ptr(mvp), sizeof view.mvp);
-    const glm::vec4 eye = glm::inverse(camera) * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
-    view.eye[0] = eye.x;
-    view.eye[1] = eye.y;
-    view.eye[2] = eye.z;
-    view.focus[0] = focusX;
-    view.focus[1] = focusY;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -251,7 +240,7 @@ int main(int argc, char** argv) {
     }
     const float farPlane = std::max(RenderSetup::farPlane, distance + 2.0f * std::max(w, h));
     const glm::mat4 projection = glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
-    fillView(projection, camera, view, w / 2, h / 2);
+    view.set(glm::value_ptr(projection), glm::value_ptr(camera), w / 2, h / 2);
 
     // One frame in the level's order: terrain, trees, water.
     glViewport(0, 0, options.width, options.height);

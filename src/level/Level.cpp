@@ -114,10 +114,7 @@ void cLevel::placePreviewCamera() {
     const glm::mat4 viewMatrix = glm::lookAt(eye, focus, glm::vec3(0, 0, 1));
     glm::mat4 proj(1.0f);
     if (projection) std::memcpy(glm::value_ptr(proj), projection->projection, sizeof projection->projection);
-    const glm::mat4 mvp = proj * viewMatrix;
-    std::memcpy(view.mvp, glm::value_ptr(mvp), sizeof view.mvp);
-    std::memcpy(view.eye, glm::value_ptr(eye), sizeof view.eye);
-    std::memcpy(view.focus, glm::value_ptr(focus), sizeof view.focus);
+    view.set(glm::value_ptr(proj), glm::value_ptr(viewMatrix), focus.x, focus.y);
 
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(glm::value_ptr(proj));

@@ -8,4 +8,8 @@ struct TerrainView {
     float mvp[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};  // column-major
     float eye[3] = {0, 0, 0};    // map space
     float focus[3] = {0, 0, 0};  // ground point under the view centre (z is not read)
+
+    // From a projection and a camera (view) matrix, both column-major: the
+    // combined matrix, and the eye where the camera matrix puts the origin.
+    void set(const float projection[16], const float camera[16], float focusX, float focusY);
 };
