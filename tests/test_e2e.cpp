@@ -105,6 +105,10 @@ TEST_F(GameRun, AMissingShaderEndsStartUpWithItsName) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("Can't open 'shaders/tnlColor.fs'"), std::string::npos) << r.err;
     EXPECT_NE(log().find("Can't open 'shaders/tnlColor.fs'"), std::string::npos);
+    // The copy of the log on standard output is complete up to the last line.
+    const std::string bye = "DEBUG : globals : Closing game. Bye.\n";
+    ASSERT_GE(r.out.size(), bye.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - bye.size()), bye) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
 }
 
 TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {

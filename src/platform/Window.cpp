@@ -100,6 +100,7 @@ void Window::destroy() {
 
 bool Window::createContext() {
     if (!m_window) return false;
+    SDL_ClearError();  // what is reported on failure is this call's own error
     SDL_GLContext context = SDL_GL_CreateContext(sdl(m_window));
     if (!context) {
         m_error = SDL_GetError();
@@ -113,6 +114,7 @@ bool Window::createContext() {
 
 bool Window::makeCurrent(bool current) {
     if (!m_window) return false;
+    SDL_ClearError();
     const int result = SDL_GL_MakeCurrent(sdl(m_window), current ? static_cast<SDL_GLContext>(m_context) : nullptr);
     if (result != 0) m_error = SDL_GetError();
     return result == 0;

@@ -118,6 +118,13 @@ void Logger::closeLogFile() {
     if (c.file.is_open()) c.file.close();
 }
 
+void Logger::flush() {
+    LogConfig& c = config();
+    if (c.file.is_open()) c.file.flush();
+    std::cout.flush();
+    std::fflush(stdout);
+}
+
 bool Logger::logFileOpen() { return config().file.is_open(); }
 
 void Logger::setWindowMode(bool on) {
