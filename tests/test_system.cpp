@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,28 @@ TEST(SystemKeys, F5SwitchesBetweenFullPowerAndTimedFrames) {
     EXPECT_TRUE(capture.contains("INFO : system : Entering Full Power Mode.\n"));
     EXPECT_TRUE(system.takeFrameDue());
     EXPECT_TRUE(game.calls.empty());
+
+    // The timer is really gone: with full power switched off behind its back,
+    // no tick raises the flag any more.
+    EXPECT_FALSE(system.timerRunning());
+    system.fullPowerMode = false;
+    system.frameDue = false;
+    platform::sleepMs(3 * System::timerPeriodMs);
+    EXPECT_FALSE(system.takeFrameDue());
+}
+
+// The tick runs on its own thread and touches the System: destroying the
+// System while ticks arrive must wait for a tick in progress (the sanitizer
+// reports a tick that runs on a freed System).
+TEST(SystemTimer, DestroyingTheSystemWhileTheTimerTicksIsSafe) {
+    for (int i = 0; i < 20; ++i) {
+        auto system = std::make_unique<System>();
+        system->fullPowerMode = false;
+        ASSERT_TRUE(system->startTimer());
+        EXPECT_TRUE(system->timerRunning());
+        platform::sleepMs(i % 3 == 0 ? System::timerPeriodMs : 1);
+        system.reset();
+    }
 }
 
 TEST(SystemMouse, ButtonsAreSummedWithEightBitWrapAround) {

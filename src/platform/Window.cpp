@@ -64,9 +64,14 @@ MouseButton translateButton(Uint8 button) {
 Window::~Window() { destroy(); }
 
 bool Window::create(const WindowConfig& config) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = SDL_GetError();
-        return false;
+    // Each window holds one reference on the video subsystem and gives it
+    // back in destroy(), so the last window shuts the subsystem down.
+    if (!m_videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_error = SDL_GetError();
+            return false;
+        }
+        m_videoStarted = true;
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, config.glMajor);
@@ -96,6 +101,8 @@ void Window::destroy() {
     deleteContext();
     if (m_window) SDL_DestroyWindow(sdl(m_window));
     m_window = nullptr;
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
 }
 
 bool Window::createContext() {

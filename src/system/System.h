@@ -5,6 +5,7 @@
 // only raises the atomic frame-due flag.
 
 #include "game/GameController.h"
+#include "platform/PeriodicTimer.h"
 #include "system/Keys.h"
 #include "system/Options.h"
 
@@ -43,6 +44,7 @@ public:
 
     bool startTimer();
     void stopTimer();
+    bool timerRunning() const { return timer.running(); }
 
     // Quit request ("post the quit message").
     void postQuit(int code);
@@ -56,7 +58,8 @@ public:
     int windowWidth = 800;
     int windowHeight = 600;
     bool cursorConfined = false;
-    bool fullPowerMode = true;
+    // Read by the timer's tick on its own thread.
+    std::atomic<bool> fullPowerMode{true};
     std::atomic<bool> frameDue{true};
     std::uint32_t timerResolution = 0;
     std::uint32_t timerId = 0;
@@ -75,6 +78,10 @@ private:
     bool quitPosted = false;
     int quitCode = 0;
     bool screenshotRequested = false;
+    std::uint32_t timersStarted = 0;
+    // Declared last, so destroyed first: its destructor waits for a tick in
+    // progress, and no tick runs once the rest of the object goes.
+    platform::PeriodicTimer timer;
 };
 
 // The whole program: start-up, frame loop, shut-down. Returns the exit code.
