@@ -6,6 +6,7 @@
 #include "utils/KeyCodes.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -125,4 +126,35 @@ TEST_F(GameController, ALevelThatCannotBeBuiltKeepsThePreviousOne) {
     ASSERT_NE(game.level, nullptr);
     EXPECT_EQ(game.level->levelId(), 1);
     EXPECT_NE(game.level->state(), cLevel::NOT_INITIALIZED) << "the level in play was disposed";
+}
+
+// Quitting asks the frame loop to end; the controller stays intact so the
+// normal shut-down (destructors, log lines, window and context) still runs.
+TEST_F(GameController, QuitAndAFailedF6AreRequestsWithTheirExitCodes) {
+    testsupport::ScopedCwd cwd(dir.path());
+    {
+        cGame game;
+        ASSERT_TRUE(game.init());
+        game.update(16);
+        EXPECT_FALSE(game.quitRequested());
+        game.msgMenu(cGame::MENU_QUIT);
+        EXPECT_TRUE(game.quitRequested());
+        EXPECT_EQ(game.exitCode(), 0);
+        game.update(16);
+        EXPECT_EQ(game.level, nullptr) << "nothing is played after the quit";
+    }
+    {
+        auto game = std::make_unique<cGame>();
+        ASSERT_TRUE(game->init());
+        game->update(16);
+        Image wrong(4, 4);
+        for (int i = 0; i < 16; ++i) wrong.pixels[i] = packPixel(0, 0, 0, 255);
+        ASSERT_TRUE(wrong.save("maps/map002o.bmp"));
+        testsupport::LogCapture capture;
+        game->keyDown(keys::F6);
+        EXPECT_TRUE(game->quitRequested());
+        EXPECT_EQ(game->exitCode(), 1);
+        game.reset();
+        EXPECT_TRUE(capture.contains("-~cGame()\n"));
+    }
 }

@@ -34,10 +34,13 @@ public:
     void mouseWheel(int d) override { calls.push_back("wheel " + std::to_string(d)); }
     bool textInputActive() const override { return textInput; }
     bool wantsEscape() const override { return escape; }
+    bool quitRequested() const override { return quitCode >= 0; }
+    int exitCode() const override { return quitCode; }
 
     std::vector<std::string> calls;
     bool textInput = false;
     bool escape = false;
+    int quitCode = -1;  // >= 0: the game asked to end with this code
 };
 
 Event keyDown(VirtualKey key, int scan) {
@@ -283,4 +286,19 @@ TEST(SystemFrames, ElapsedTimeIsWholeMillisecondsAndNeverBelowOne) {
     EXPECT_EQ(system.frameElapsed(1000 * perMs + perMs / 2), 1);  // within one millisecond
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2), 25);
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2 + 3000 * perMs), 3000);
+}
+
+TEST(SystemQuit, TheGamesQuitRequestEndsTheLoopWithItsExitCode) {
+    RecordingGame game;
+    System system(&game);
+    EXPECT_FALSE(system.quitRequested());
+    game.quitCode = 1;
+    EXPECT_TRUE(system.quitRequested());
+    EXPECT_EQ(system.exitCode(), 1);
+    // A quit the system posted itself keeps its own code.
+    RecordingGame other;
+    System closed(&other);
+    closed.handleEvent(simple(Type::Close));
+    other.quitCode = 3;
+    EXPECT_EQ(closed.exitCode(), 0);
 }

@@ -7,7 +7,6 @@
 #include "utils/Logger.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -154,11 +153,19 @@ void cGame::msgMenu(int code) {
     case MENU_QUIT:
         levelLoader.dispose();
         level = nullptr;
-        std::exit(0);
+        requestQuit(0);
+        break;
     case MENU_NEW_GAME:
     default:
         break;
     }
+}
+
+void cGame::requestQuit(int code) {
+    if (quitAsked) return;
+    quitAsked = true;
+    quitCode = code;
+    gameState = STATE_NONE;
 }
 
 void cGame::render() {
@@ -197,7 +204,7 @@ void cGame::keyDown(int code) {
             // A level that cannot be built ends the game as a failure.
             levelLoader.dispose();
             level = nullptr;
-            std::exit(1);
+            requestQuit(1);
         }
         return;
     default:

@@ -48,8 +48,9 @@ public:
 
     // Quit request ("post the quit message").
     void postQuit(int code);
-    bool quitRequested() const { return quitPosted; }
-    int exitCode() const { return quitCode; }
+    // Also true once the game asked to end; the exit code is then the game's.
+    bool quitRequested() const { return quitPosted || (game && game->quitRequested()); }
+    int exitCode() const { return quitPosted ? quitCode : game && game->quitRequested() ? game->exitCode() : 0; }
 
     // Screenshot request from F12: the next frame is saved to a numbered file.
     bool takeScreenshotRequest();
