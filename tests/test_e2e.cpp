@@ -120,6 +120,8 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
         {{QUOPS_EXE, "--frames", "none"}, 2, "is not a whole number"},
         {{QUOPS_EXE, "--wrong"}, 2, "unknown option '--wrong'"},
         {{QUOPS_EXE, "--datadir", (dir.path() / "missing").string()}, 2, "is not a Quops data folder"},
+        {{QUOPS_EXE, "--datadir", dir.path().string(), "--level", "99"}, 2,
+         "there is no level 99; the levels found are 1 to 7"},
     };
     for (const auto& c : cases) {
         const ProcessResult r = testsupport::runProcess(c.args, scratch.path(), timeoutSeconds);

@@ -75,6 +75,10 @@ public:
 private:
     // Ends the game after the current pass of the frame loop.
     void requestQuit(int code);
+    // The menu is sliding out and will ask for a level at its next update.
+    bool menuLeaving = false;
+    // No level has been asked for yet (the start level applies to it only).
+    bool firstRequest = true;
     bool quitAsked = false;
     int quitCode = 0;
     int currentLevelId() const;
