@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,13 @@ public:
     void mouseWheel(int d) override { calls.push_back("wheel " + std::to_string(d)); }
     bool textInputActive() const override { return textInput; }
     bool wantsEscape() const override { return escape; }
+    bool quitRequested() const override { return quitCode >= 0; }
+    int exitCode() const override { return quitCode; }
 
     std::vector<std::string> calls;
     bool textInput = false;
     bool escape = false;
+    int quitCode = -1;  // >= 0: the game asked to end with this code
 };
 
 Event keyDown(VirtualKey key, int scan) {
@@ -188,6 +192,28 @@ TEST(SystemKeys, F5SwitchesBetweenFullPowerAndTimedFrames) {
     EXPECT_TRUE(capture.contains("INFO : system : Entering Full Power Mode.\n"));
     EXPECT_TRUE(system.takeFrameDue());
     EXPECT_TRUE(game.calls.empty());
+
+    // The timer is really gone: with full power switched off behind its back,
+    // no tick raises the flag any more.
+    EXPECT_FALSE(system.timerRunning());
+    system.fullPowerMode = false;
+    system.frameDue = false;
+    platform::sleepMs(3 * System::timerPeriodMs);
+    EXPECT_FALSE(system.takeFrameDue());
+}
+
+// The tick runs on its own thread and touches the System: destroying the
+// System while ticks arrive must wait for a tick in progress (the sanitizer
+// reports a tick that runs on a freed System).
+TEST(SystemTimer, DestroyingTheSystemWhileTheTimerTicksIsSafe) {
+    for (int i = 0; i < 20; ++i) {
+        auto system = std::make_unique<System>();
+        system->fullPowerMode = false;
+        ASSERT_TRUE(system->startTimer());
+        EXPECT_TRUE(system->timerRunning());
+        platform::sleepMs(i % 3 == 0 ? System::timerPeriodMs : 1);
+        system.reset();
+    }
 }
 
 TEST(SystemMouse, ButtonsAreSummedWithEightBitWrapAround) {
@@ -260,4 +286,19 @@ TEST(SystemFrames, ElapsedTimeIsWholeMillisecondsAndNeverBelowOne) {
     EXPECT_EQ(system.frameElapsed(1000 * perMs + perMs / 2), 1);  // within one millisecond
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2), 25);
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2 + 3000 * perMs), 3000);
+}
+
+TEST(SystemQuit, TheGamesQuitRequestEndsTheLoopWithItsExitCode) {
+    RecordingGame game;
+    System system(&game);
+    EXPECT_FALSE(system.quitRequested());
+    game.quitCode = 1;
+    EXPECT_TRUE(system.quitRequested());
+    EXPECT_EQ(system.exitCode(), 1);
+    // A quit the system posted itself keeps its own code.
+    RecordingGame other;
+    System closed(&other);
+    closed.handleEvent(simple(Type::Close));
+    other.quitCode = 3;
+    EXPECT_EQ(closed.exitCode(), 0);
 }

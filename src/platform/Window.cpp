@@ -64,9 +64,14 @@ MouseButton translateButton(Uint8 button) {
 Window::~Window() { destroy(); }
 
 bool Window::create(const WindowConfig& config) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = SDL_GetError();
-        return false;
+    // Each window holds one reference on the video subsystem and gives it
+    // back in destroy(), so the last window shuts the subsystem down.
+    if (!m_videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_error = SDL_GetError();
+            return false;
+        }
+        m_videoStarted = true;
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, config.glMajor);
@@ -96,10 +101,13 @@ void Window::destroy() {
     deleteContext();
     if (m_window) SDL_DestroyWindow(sdl(m_window));
     m_window = nullptr;
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
 }
 
 bool Window::createContext() {
     if (!m_window) return false;
+    SDL_ClearError();  // what is reported on failure is this call's own error
     SDL_GLContext context = SDL_GL_CreateContext(sdl(m_window));
     if (!context) {
         m_error = SDL_GetError();
@@ -113,6 +121,7 @@ bool Window::createContext() {
 
 bool Window::makeCurrent(bool current) {
     if (!m_window) return false;
+    SDL_ClearError();
     const int result = SDL_GL_MakeCurrent(sdl(m_window), current ? static_cast<SDL_GLContext>(m_context) : nullptr);
     if (result != 0) m_error = SDL_GetError();
     return result == 0;

@@ -16,11 +16,6 @@ const Logger log("system");
 
 constexpr int buttonValue[] = {1, 10, 100};  // left, middle, right
 
-void onTick(void* user) {
-    auto* system = static_cast<System*>(user);
-    if (!system->fullPowerMode) system->frameDue.store(true, std::memory_order_relaxed);
-}
-
 } // namespace
 
 System::System(iGameController* game_, platform::Window* window_) : game(game_), window(window_) {
@@ -46,13 +41,18 @@ void System::confine() {
 }
 
 bool System::startTimer() {
-    timerId = platform::startPeriodicTimer(timerPeriodMs, onTick, this);
-    return timerId != 0;
+    // The tick runs on the timer's thread: it reads and writes atomics only.
+    const bool started = timer.start(timerPeriodMs, [this] {
+        if (!fullPowerMode.load(std::memory_order_relaxed)) frameDue.store(true, std::memory_order_relaxed);
+    });
+    if (started) timerId = ++timersStarted;
+    return started;
 }
 
 void System::stopTimer() {
-    // The id is kept, as the timer may be started again with F5.
-    if (timerId != 0) platform::stopPeriodicTimer(timerId);
+    // Waits for a tick in progress; the id is kept, as the timer may be
+    // started again with F5.
+    timer.stop();
 }
 
 void System::keyPress(int code) {
@@ -73,7 +73,7 @@ void System::keyRelease(int code) {
         confine();
         return;
     case keys::F5:
-        fullPowerMode = !fullPowerMode;
+        fullPowerMode = !fullPowerMode.load();
         if (!fullPowerMode) {
             log.info("Leaving Full Power Mode.\n");
             if (!startTimer()) platform::showMessageBox("quops - Error", "timeSetEvent()", platform::MessageIcon::None);
