@@ -165,4 +165,9 @@ void loadExtensions(Resolver resolve, const ContextInfo* info) {
     fatalError(missing, true);
 }
 
+DrawCounters& drawCounters() {
+    static DrawCounters counters;
+    return counters;
+}
+
 } // namespace gl
