@@ -86,6 +86,7 @@ bool Window::create(const WindowConfig& config) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), config.x, config.y,
                                           config.width, config.height, flags);
     if (!window) {
@@ -236,6 +237,19 @@ void Window::clientSize(int& width, int& height) const {
 
 void Window::confineCursor(bool confined) {
     if (m_window) SDL_SetWindowGrab(sdl(m_window), confined ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Window::setFullscreen(bool on) {
+    if (!m_window) return false;
+    if (SDL_SetWindowFullscreen(sdl(m_window), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::isFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(sdl(m_window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::disableScreenSaver() { SDL_DisableScreenSaver(); }

@@ -36,8 +36,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
     config.title = windowTitle;
     config.x = windowX;
     config.y = windowY;
-    config.width = system.windowWidth;
-    config.height = system.windowHeight;
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+    config.fullscreen = options.fullscreen;
     if (!window.create(config)) {
         std::fprintf(stderr, "Quops: Can't create application window. (%s)\n", window.errorText().c_str());
         log.error("Can't create application window. (%s)\n", window.errorText().c_str());
