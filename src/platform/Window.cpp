@@ -4,6 +4,10 @@
 #include <SDL_syswm.h>
 
 #include <GL/glx.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -106,6 +110,30 @@ void Window::destroy() {
     m_videoStarted = false;
 }
 
+namespace {
+
+// The OpenGL driver modules (Mesa's dri drivers, gallium and LLVM) keep
+// allocations of their own until the process ends. SDL unloads them when its
+// video subsystem stops; a leak checker can then no longer name the module,
+// and their blocks look like the game's own. Marking the loaded modules
+// "never unload" keeps them mapped until exit, as a process without the
+// shut-down would have them anyway.
+void keepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                         std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM"))) {
+                // RTLD_NOLOAD only adds a reference to a module already loaded.
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
+
 bool Window::createContext() {
     if (!m_window) return false;
     SDL_ClearError();  // what is reported on failure is this call's own error
@@ -115,6 +143,7 @@ bool Window::createContext() {
         return false;
     }
     m_context = context;
+    keepGraphicsDriversLoaded();
     // Frames are paced by the game loop, not by the display.
     SDL_GL_SetSwapInterval(0);
     return true;
