@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "system/ReplaySession.h"
 #include "system/System.h"
 #include "openGL/GL.h"
 #include "utils/FrameStats.h"
@@ -28,7 +29,7 @@ constexpr int windowY = 100;
 namespace {
 
 // Start-up of the window, context and game; the frame loop; shut-down.
-int runWindowed(const Options& options, System& system, cGame& game) {
+int runWindowed(const Options& options, System& system, cGame& game, ReplaySession* replay) {
     platform::Window window;
     system.setWindow(&window);
 
@@ -74,6 +75,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 
         if (!game.init()) fatalError("Game initialization failed.", false);
         system.previousFrame = platform::counter();
+        if (replay) replay->logStart();
 
         int frames = 0;
         // Each frame's cost (update; render with the swap; what it drew), reported at the end.
@@ -82,10 +84,19 @@ int runWindowed(const Options& options, System& system, cGame& game) {
         platform::Event event;
         while (!system.quitRequested()) {
             if (window.pollEvent(event)) {
+                if (replay && !replay->acceptsLive(event)) continue;
+                if (replay) replay->record(frames, event);
                 system.handleEvent(event);
                 continue;
             }
             if (system.takeFrameDue()) {
+                if (replay && replay->playing()) {
+                    // The recorded events go through the same routing, in the
+                    // frame in which they were handled.
+                    replay->feed(frames, system);
+                    if (replay->finished(frames)) system.postQuit(0);
+                    if (system.quitRequested()) continue;
+                }
                 const std::int64_t frameStart = platform::counter();
                 const int elapsed = system.frameElapsed(frameStart);
                 gl::drawCounters() = {};
@@ -111,6 +122,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
             platform::sleepMs(System::idleSleepMs);
         }
 
+        if (replay) replay->finish(frames);
         if (frames > 0) log.info("Frame timing: %s\n", stats.summary().c_str());
         if (!options.screenshot.empty()) {
             game.render();
@@ -135,7 +147,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 
 } // namespace
 
-int runGame(const Options& options) {
+int runGame(const Options& options, ReplaySession* replay) {
     try {
         Logger::openLogFile("quops-log.txt");
     } catch (const std::exception& e) {
@@ -160,7 +172,7 @@ int runGame(const Options& options) {
         game->setStartLevel(options.level);
         game->setSoundEnabled(options.sound);
         game->devMode(true);
-        exitCode = runWindowed(options, system, *game);
+        exitCode = runWindowed(options, system, *game, replay);
         system.setGame(nullptr);
     }
     log.info("Thanks for playing.\n");

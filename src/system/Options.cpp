@@ -38,11 +38,18 @@ std::string usageText(const char* program) {
         "  --no-dialogs        report errors on standard error only, without message boxes\n"
         "  --window WxH        open the window W x H pixels large (default 800x600)\n"
         "  --fullscreen        start on the whole desktop (F11 switches)\n"
+        "  --record FILE       write the seed, the step and every input event to FILE\n"
+        "                      (the step is 16 ms unless --fixed-step is given)\n"
+        "  --replay FILE       play the run recorded in FILE; its seed, step, level and\n"
+        "                      window size are used, live input is ignored but closing\n"
+        "                      the window\n"
         "keys: F11 switches full screen, F12 saves a numbered screenshot, ESC quits.\n";
     return text;
 }
 
 bool parseOptions(int argc, const char* const argv[], Options& options, std::string& error) {
+    // Options a replay file sets itself, when given on this command line.
+    std::string setByReplay;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
@@ -63,6 +70,8 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
             }
             return true;
         };
+        if (arg == "--seed" || arg == "--fixed-step" || arg == "--level" || arg == "--window" || arg == "--fullscreen")
+            setByReplay = arg;
         long long n = 0;
         if (arg == "--help" || arg == "-h") {
             options.help = true;
@@ -70,6 +79,13 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
             options.version = true;
         } else if (arg == "--datadir") {
             if (!value(options.dataDir)) return false;
+        } else if (arg == "--record" || arg == "--replay") {
+            std::string& file = arg == "--record" ? options.record : options.replay;
+            if (!value(file)) return false;
+            if (file.empty()) {
+                error = "option " + arg + " needs a file name";
+                return false;
+            }
         } else if (arg == "--seed") {
             if (!number(0, 4294967295LL, n)) return false;
             options.seed = static_cast<unsigned>(n);
@@ -111,6 +127,14 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
             error = "unknown option '" + arg + "'";
             return false;
         }
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        error = "options --record and --replay cannot be used together";
+        return false;
+    }
+    if (!options.replay.empty() && !setByReplay.empty()) {
+        error = "option " + setByReplay + " cannot be used with --replay: the replay file sets it";
+        return false;
     }
     return true;
 }

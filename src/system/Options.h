@@ -18,6 +18,8 @@ struct Options {
     int windowWidth = 800;             // the window's client size at start
     int windowHeight = 600;
     bool fullscreen = false;           // start on the whole desktop
+    std::string record;                // write the run's input to this replay file
+    std::string replay;                // play the run recorded in this replay file
 };
 
 // Parses argv. On error returns false with a one-line reason in `error`.

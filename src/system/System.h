@@ -16,6 +16,7 @@
 namespace platform {
 class Window;
 }
+class ReplaySession;
 
 class System {
 public:
@@ -86,7 +87,8 @@ private:
 };
 
 // The whole program: start-up, frame loop, shut-down. Returns the exit code.
-int runGame(const Options& options);
+// With `replay` the run's input is recorded, or played instead of the live input.
+int runGame(const Options& options, ReplaySession* replay = nullptr);
 
 // Saves the current back buffer (width x height) as a 24-bit BMP.
 bool saveScreenshot(const std::string& path, int width, int height);

@@ -5,9 +5,11 @@
 #include "map/MapLevel.h"
 #include "platform/MessageBox.h"
 #include "system/Options.h"
+#include "system/ReplaySession.h"
 #include "system/System.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +52,39 @@ int main(int argc, char* argv[]) {
     }
     platform::setDialogsEnabled(options.dialogs);
 
+    // A replay file is read and checked before anything starts; its settings
+    // replace the command line's.
+    ReplaySession replay;
+    if (!options.replay.empty()) {
+        if (!replay.startPlaying(options.replay, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        const Replay& recorded = replay.replay();
+        options.seed = recorded.seed;
+        options.fixedStep = recorded.step;
+        options.level = recorded.level;
+        options.windowWidth = recorded.windowWidth;
+        options.windowHeight = recorded.windowHeight;
+        options.fullscreen = recorded.fullscreen;
+    }
+    // A recorded run must replay the same: it has a seed and a fixed step.
+    Replay recordSettings;
+    if (!options.record.empty()) {
+        options.record = std::filesystem::absolute(options.record).string();
+        if (!options.seed) options.seed = static_cast<unsigned>(std::time(nullptr));
+        if (options.fixedStep <= 0) {
+            options.fixedStep = recordSettings.step;
+            recordSettings.stepChosenByRecorder = true;
+        }
+        recordSettings.seed = *options.seed;
+        recordSettings.step = options.fixedStep;
+        recordSettings.level = options.level;
+        recordSettings.windowWidth = options.windowWidth;
+        recordSettings.windowHeight = options.windowHeight;
+        recordSettings.fullscreen = options.fullscreen;
+    }
+
     // Screenshots named on the command line are relative to where the player
     // started the game, not to the data folder.
     if (!options.screenshot.empty())
@@ -70,5 +105,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     if (!startLevelExists(options.level)) return 2;
-    return runGame(options);
+    if (!options.record.empty() && !replay.startRecording(options.record, recordSettings, error)) {
+        std::fprintf(stderr, "quops: %s\n", error.c_str());
+        return 2;
+    }
+    return runGame(options, options.record.empty() && options.replay.empty() ? nullptr : &replay);
 }
