@@ -71,3 +71,33 @@ TEST(Options, DataFolderIsTheOptionThenTheCurrentFolderThenTheProjects) {
     EXPECT_TRUE(looksLikeDataDir(testsupport::dataDir().string()));
     EXPECT_FALSE(looksLikeDataDir((dir.path() / "nothing").string()));
 }
+
+TEST(Options, RecordAndReplayTakeAFileAndTheReplayKeepsItsOwnSettings) {
+    Options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--record", "run.replay", "--seed", "4", "--fixed-step", "20"}, o, error)) << error;
+    EXPECT_EQ(o.record, "run.replay");
+    Options played;
+    ASSERT_TRUE(parse({"--replay", "run.replay", "--frames", "30", "--screenshot", "s.bmp"}, played, error)) << error;
+    EXPECT_EQ(played.replay, "run.replay");
+    EXPECT_EQ(played.frames, 30);
+
+    const struct {
+        std::vector<const char*> args;
+        const char* message;
+    } bad[] = {
+        {{"--record"}, "needs a value"},
+        {{"--replay", ""}, "needs a file name"},
+        {{"--record", "a", "--replay", "b"}, "cannot be used together"},
+        {{"--replay", "a", "--seed", "1"}, "option --seed cannot be used with --replay"},
+        {{"--fixed-step", "9", "--replay", "a"}, "option --fixed-step cannot be used with --replay"},
+        {{"--replay", "a", "--level", "2"}, "option --level cannot"},
+        {{"--replay", "a", "--window", "640x480"}, "option --window cannot"},
+        {{"--replay", "a", "--fullscreen"}, "option --fullscreen cannot"},
+    };
+    for (const auto& c : bad) {
+        Options fresh;
+        EXPECT_FALSE(parse(c.args, fresh, error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}

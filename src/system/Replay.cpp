@@ -274,8 +274,8 @@ bool Replay::parse(std::string_view text, int& errorLine, std::string& reason) {
         for (int h = 0; h < HeaderCount; ++h)
             if (word == headerNames[h]) header = h;
         if (header < 0) return fail(lineNumber, "unknown line '" + std::string(word) + "'");
-        if (seen[header]) return fail(lineNumber, std::string("a second '") + headerNames[header] + "' line");
         if (!entries.empty()) return fail(lineNumber, std::string("'") + headerNames[header] + "' after the first event");
+        if (seen[header]) return fail(lineNumber, std::string("a second '") + headerNames[header] + "' line");
         seen[header] = true;
         switch (header) {
         case Game: {
