@@ -28,7 +28,7 @@ constexpr int windowY = 100;
 namespace {
 
 // Start-up of the window, context and game; the frame loop; shut-down.
-int runWindowed(const Options& options, System& system, cGame& game) {
+int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt) {
     platform::Window window;
     system.setWindow(&window);
 
@@ -105,7 +105,10 @@ int runWindowed(const Options& options, System& system, cGame& game) {
                            static_cast<double>(frameEnd - renderStart) / ticksPerMs,
                            static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
                            gl::drawCounters().triangles});
-                ++frames;
+                if (++frames == 1) {
+                    log.info("Start-up: %.1f ms to the first frame\n",
+                             static_cast<double>(frameEnd - startedAt) / ticksPerMs);
+                }
                 if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
             }
             platform::sleepMs(System::idleSleepMs);
@@ -136,6 +139,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 } // namespace
 
 int runGame(const Options& options) {
+    const std::int64_t startedAt = platform::counter();
     try {
         Logger::openLogFile("quops-log.txt");
     } catch (const std::exception& e) {
@@ -160,7 +164,7 @@ int runGame(const Options& options) {
         game->setStartLevel(options.level);
         game->setSoundEnabled(options.sound);
         game->devMode(true);
-        exitCode = runWindowed(options, system, *game);
+        exitCode = runWindowed(options, system, *game, startedAt);
         system.setGame(nullptr);
     }
     log.info("Thanks for playing.\n");
