@@ -20,7 +20,7 @@ public:
     std::int32_t at(int cellX, int cellY) const;
     // The cell under a map point (integer parts of its coordinates).
     std::int32_t atPoint(float px, float py) const;
-    void markPoint(float px, float py, std::int32_t id) { mark(static_cast<int>(px), static_cast<int>(py), id); }
+    void markPoint(float px, float py, std::int32_t id);
 
     bool inside(int cellX, int cellY) const {
         return cellX >= 0 && cellY >= 0 && cellX < width && cellY < height;

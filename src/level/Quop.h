@@ -16,6 +16,8 @@ class cTexture;
 class cSound;
 class cMeshCont;
 class cGameSetup;
+class cMap;
+class cOccupancyGrid;
 
 // Direction from (x0, y0) to (x1, y1) in degrees: arccos(dx / d), negated
 // when y1 < y0; 0 for equal points.
@@ -58,6 +60,11 @@ public:
     void setExpression(int e, int n);
     void animateFace(int dt);
     void walk(int dt);
+    // One step of walking as both sides do it: walk, but never onto forest
+    // or off the map (the step is undone and the walk ends), mark the cell
+    // in the grid, and stand at the ground's height (lower in water and on
+    // type 4 ground).
+    void move(int dt, const cMap& map, cOccupancyGrid& grid);
 
     // The model at the soldier's place (QuopDraw.cpp); eye: the camera eye
     // in map space. Refreshes the eye distance and the LOD.
