@@ -115,6 +115,9 @@ void cQuop::setExpression(int e, int n) {
     if (e != smile) {
         expressionNextStep = clock;
         expressionLength = n >= 1 ? n : randomLengthBase + roll(randomLengthSpread);
+        // A pending idle expression would cut in and replace this one; the
+        // end of this one schedules the next idle expression anyway.
+        nextIdleExpression = -1;
     }
 }
 
