@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -229,4 +230,32 @@ TEST(CombatBlasts, RocketFlyingIntoForestExplodesThereOnce) {
     lob.projectiles.step(550);  // 3.85 cells on: over the forest cell
     lob.resolve();
     EXPECT_EQ(lob.projectiles.grenades->state, projectile::flying);
+}
+
+TEST(OccupancyGrid, MarksInsideOnlyOnLayerZeroAndResizesKeepingGoodSides) {
+    cOccupancyGrid grid;
+    grid.resize(4, 3);
+    grid.mark(1, 2, 7);
+    grid.mark(1, 2, 9);           // later marks overwrite
+    grid.mark(2, 2, 5, 1);        // other layers are not kept
+    grid.mark(4, 0, 3);           // outside: ignored
+    grid.mark(-1, 0, 3);
+    EXPECT_EQ(grid.at(1, 2), 9);
+    EXPECT_EQ(grid.at(2, 2), 0);
+    EXPECT_EQ(grid.at(4, 0), cOccupancyGrid::outside);
+    EXPECT_EQ(grid.at(0, -1), cOccupancyGrid::outside);
+    EXPECT_EQ(grid.atPoint(1.9f, 2.99f), 9);
+    EXPECT_EQ(grid.atPoint(-0.5f, 0.0f), 0);  // truncates to column 0
+    EXPECT_EQ(grid.atPoint(-1.0f, 0.0f), cOccupancyGrid::outside);
+    EXPECT_EQ(grid.atPoint(1.0e20f, 0.0f), cOccupancyGrid::outside);
+    EXPECT_EQ(grid.atPoint(std::nanf(""), 0.0f), cOccupancyGrid::outside);
+
+    grid.resize(0, 5);  // keeps the width, takes the height, all cells 0
+    EXPECT_EQ(grid.width, 4);
+    EXPECT_EQ(grid.height, 5);
+    EXPECT_EQ(grid.at(1, 2), 0);
+    grid.mark(3, 4, 2);
+    EXPECT_EQ(grid.at(3, 4), 2);
+    grid.clear();
+    EXPECT_EQ(grid.at(3, 4), 0);
 }

@@ -393,3 +393,52 @@ TEST_F(QuopDrawGL, DrawKeepsDistanceLodAndTheFlameCounter) {
     EXPECT_EQ(q.flameFrame, 0);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+TEST_F(QuopDrawGL, LifeMeterShowsTheLifeLeftOverTheSoldiersHead) {
+    cGameSetup settings;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (int i = 0; i < 16; ++i) settings.modelView[i] = settings.projectionMatrix[i] = identity[i];
+    const int viewport[4] = {0, 0, testsupport::glWindowWidth, testsupport::glWindowHeight};
+    for (int i = 0; i < 4; ++i) settings.viewport[i] = viewport[i];
+
+    cPlayerQuop q(false);
+    q.setSettings(&settings);
+    q.placeAt(0.0f, 0.0f);
+    q.z = -4.0f;  // the meter floats 4 above: the middle of the window
+    q.eyeDistance = 10.0f;
+    q.life = 50.0f;
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, testsupport::glWindowWidth, testsupport::glWindowHeight, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    // Camera distance 100: half width 10, half height 3, a 16-pixel bar
+    // filled to 8 from x = 120.
+    q.drawLifeMeter(100.0f);
+    const auto filled = testsupport::readPixel(124, 128);
+    const auto empty = testsupport::readPixel(134, 128);
+    const auto border = testsupport::readPixel(119, 128);
+    EXPECT_EQ(filled[0], 0);
+    EXPECT_NEAR(filled[1], 178, 1);
+    EXPECT_EQ(empty[0], 255);
+    EXPECT_EQ(border[2], 255);
+    EXPECT_EQ(testsupport::readPixel(140, 128)[0], 0);  // outside the meter
+
+    // Too far from the eye, dead, or life meters off: nothing.
+    glClear(GL_COLOR_BUFFER_BIT);
+    q.eyeDistance = 80.5f;
+    q.drawLifeMeter(100.0f);
+    q.eyeDistance = 10.0f;
+    q.deathState = cQuop::dying;
+    q.drawLifeMeter(100.0f);
+    q.deathState = cQuop::alive;
+    settings.setLifeMeters(false);
+    q.drawLifeMeter(100.0f);
+    EXPECT_EQ(testsupport::readPixel(134, 128)[0], 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
