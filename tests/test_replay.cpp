@@ -373,13 +373,14 @@ bool hasTool(const char* name) {
     return std::system(command.c_str()) == 0;
 }
 
-// The log lines two runs of the same input share: without the frame timing,
+// The log lines two runs of the same input share: without the start-up and frame timing,
 // the screenshot's path and the recorder's and player's own lines.
 std::vector<std::string> comparableLines(const std::string& log) {
     std::vector<std::string> kept;
     std::istringstream in(log);
     for (std::string line; std::getline(in, line);)
         if (line.find(" : replay : ") == std::string::npos && line.find("Frame timing: ") == std::string::npos &&
+            line.find("Start-up: ") == std::string::npos &&
             line.find("Screenshot saved to ") == std::string::npos)
             kept.push_back(line);
     return kept;

@@ -29,7 +29,7 @@ constexpr int windowY = 100;
 namespace {
 
 // Start-up of the window, context and game; the frame loop; shut-down.
-int runWindowed(const Options& options, System& system, cGame& game, ReplaySession* replay) {
+int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt, ReplaySession* replay) {
     platform::Window window;
     system.setWindow(&window);
 
@@ -116,7 +116,10 @@ int runWindowed(const Options& options, System& system, cGame& game, ReplaySessi
                            static_cast<double>(frameEnd - renderStart) / ticksPerMs,
                            static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
                            gl::drawCounters().triangles});
-                ++frames;
+                if (++frames == 1) {
+                    log.info("Start-up: %.1f ms to the first frame\n",
+                             static_cast<double>(frameEnd - startedAt) / ticksPerMs);
+                }
                 if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
             }
             platform::sleepMs(System::idleSleepMs);
@@ -148,6 +151,7 @@ int runWindowed(const Options& options, System& system, cGame& game, ReplaySessi
 } // namespace
 
 int runGame(const Options& options, ReplaySession* replay) {
+    const std::int64_t startedAt = platform::counter();
     try {
         Logger::openLogFile("quops-log.txt");
     } catch (const std::exception& e) {
@@ -172,7 +176,7 @@ int runGame(const Options& options, ReplaySession* replay) {
         game->setStartLevel(options.level);
         game->setSoundEnabled(options.sound);
         game->devMode(true);
-        exitCode = runWindowed(options, system, *game, replay);
+        exitCode = runWindowed(options, system, *game, startedAt, replay);
         system.setGame(nullptr);
     }
     log.info("Thanks for playing.\n");
