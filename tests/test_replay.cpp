@@ -504,3 +504,41 @@ TEST_F(RecordedRun, BadReplayFilesAndCommandLinesAreRefusedBeforeTheWindowOpens)
         EXPECT_FALSE(fs::exists(dir.path() / "quops-log.txt")) << "the game started: " << c.message;
     }
 }
+
+namespace {
+
+// The lines the game controller and the level wrote, in order.
+std::string gameAndLevelLines(const std::string& log) {
+    std::string kept;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" : level : ") != std::string::npos || line.find(" : game : ") != std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+} // namespace
+
+// Recorded battles shipped with the tests: each NAME.replay plays headless
+// and the game and the level write the lines kept in NAME.lines. A change
+// of the game's behaviour shows here; when it is meant, record the run again
+// with --record and keep its game and level lines.
+TEST_F(RecordedRun, ShippedBattlesReplayToTheirGameAndLevelLines) {
+    const fs::path folder = fs::path(QUOPS_TEST_DATA_DIR) / "replays";
+    int played = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().extension() != ".replay") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        fs::path expectedFile = entry.path();
+        expectedFile.replace_extension(".lines");
+        const std::string expected = testsupport::readText(expectedFile);
+        ASSERT_FALSE(expected.empty()) << "no " << expectedFile;
+        fs::remove(dir.path() / "quops-log.txt");
+        const testsupport::ProcessResult r = run({"--replay", entry.path().string()});
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(gameAndLevelLines(log()), expected);
+        ++played;
+    }
+    EXPECT_GE(played, 1);
+}
