@@ -51,6 +51,8 @@ public:
     // Longest line read, without its line end; and the largest file.
     static constexpr std::size_t maxLineLength = 200;
     static constexpr std::size_t maxFileBytes = 64u << 20;
+    // The update step of a recording made without --fixed-step.
+    static constexpr int recordStepMs = 16;
 
     struct Entry {
         int frame = 0;
@@ -59,7 +61,7 @@ public:
 
     std::string gameVersion = gameVersionText;
     unsigned seed = 0;
-    int step = 16;
+    int step = recordStepMs;
     bool stepChosenByRecorder = false;  // written as a comment only
     int level = 1;
     int windowWidth = 800;

@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
         options.record = std::filesystem::absolute(options.record).string();
         if (!options.seed) options.seed = static_cast<unsigned>(std::time(nullptr));
         if (options.fixedStep <= 0) {
-            options.fixedStep = recordSettings.step;
+            options.fixedStep = Replay::recordStepMs;
             recordSettings.stepChosenByRecorder = true;
         }
         recordSettings.seed = *options.seed;
