@@ -1,6 +1,7 @@
 #include "assets/Mesh.h"
 
 #include "openGL/GL.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -324,14 +327,15 @@ int cMesh::nextPlaybackFrame() {
 bool cMesh::saveToBinFile(const char* path) const {
     // An empty mesh has nothing to write: leave any existing file alone.
     if (!m_face) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        meshLog.error("cMesh::saveToBinFile: cannot create \"%s\"\n", path);
+    std::ostringstream out(std::ios::binary);
+    const bool ok = saveToBinFile(out);
+    // Replaced whole, so a failed write leaves the previous file as it was.
+    const std::string bytes = out.str();
+    std::string error;
+    if (!files::replaceFile(path, bytes.data(), bytes.size(), error)) {
+        meshLog.error("cMesh::saveToBinFile: \"%s\" not written: %s\n", path, error.c_str());
         return false;
     }
-    bool ok = saveToBinFile(out);
-    out.close();
-    if (out.fail()) ok = false;
     return ok;
 }
 
