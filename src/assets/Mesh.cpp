@@ -4,6 +4,10 @@
 #include "utils/Files.h"
 #include "utils/Logger.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -183,55 +187,28 @@ void floatsToRecord(const float* in, cMesh::FrameRecord& r) {
 }
 
 // ---------------------------------------------------------------------------
-// Column-major 4 x 4 matrices with the fixed-function stack's operations:
-// each operation multiplies the current matrix on the right.
-
-struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float& at(int row, int col) { return m[col * 4 + row]; }
-    float at(int row, int col) const { return m[col * 4 + row]; }
-};
-
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 p;
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            p.at(row, col) = a.at(row, 0) * b.at(0, col) + a.at(row, 1) * b.at(1, col) +
-                             a.at(row, 2) * b.at(2, col) + a.at(row, 3) * b.at(3, col);
-        }
-    }
-    return p;
-}
-
-void translate(Mat4& current, float x, float y, float z) {
-    Mat4 t;
-    t.at(0, 3) = x;
-    t.at(1, 3) = y;
-    t.at(2, 3) = z;
-    current = multiply(current, t);
-}
-
 // Rotation by `degrees` about the axis, as glRotatef builds it. A zero axis
 // has no direction: it is no rotation.
-void rotate(Mat4& current, float degrees, float ax, float ay, float az) {
+glm::mat4 rotation(float degrees, float ax, float ay, float az) {
+    glm::mat4 r(1.0f);
     const float length = std::sqrt(ax * ax + ay * ay + az * az);
-    if (length == 0.0f) return;
+    if (length == 0.0f) return r;
     const float x = ax / length, y = ay / length, z = az / length;
     const double radians = degrees * pi / 180.0;
     const float s = static_cast<float>(std::sin(radians));
     const float c = static_cast<float>(std::cos(radians));
     const float oneC = 1.0f - c;
-    Mat4 r;
-    r.at(0, 0) = x * x * oneC + c;
-    r.at(0, 1) = x * y * oneC - z * s;
-    r.at(0, 2) = z * x * oneC + y * s;
-    r.at(1, 0) = x * y * oneC + z * s;
-    r.at(1, 1) = y * y * oneC + c;
-    r.at(1, 2) = y * z * oneC - x * s;
-    r.at(2, 0) = z * x * oneC - y * s;
-    r.at(2, 1) = y * z * oneC + x * s;
-    r.at(2, 2) = z * z * oneC + c;
-    current = multiply(current, r);
+    // glm is column-major: r[column][row].
+    r[0][0] = x * x * oneC + c;
+    r[1][0] = x * y * oneC - z * s;
+    r[2][0] = z * x * oneC + y * s;
+    r[0][1] = x * y * oneC + z * s;
+    r[1][1] = y * y * oneC + c;
+    r[2][1] = y * z * oneC - x * s;
+    r[0][2] = z * x * oneC - y * s;
+    r[1][2] = y * z * oneC + x * s;
+    r[2][2] = z * z * oneC + c;
+    return r;
 }
 
 } // namespace
@@ -465,17 +442,19 @@ bool cMesh::loadFromBinFile(std::istream& in) {
 
 void cMesh::computeFrameMatrices() {
     if (!m_anim) return;
+    // Frame i is T(position i) R(-angle i) R(-angle i-1) ... R(-angle 0)
+    // R(node angle) T(-node position). Everything right of the first
+    // translation grows by one rotation per frame, so each frame starts from
+    // the previous frame's product: linear in the frame count.
+    glm::mat4 rotations = rotation(m_rotAngle, m_rot[0], m_rot[1], m_rot[2]) *
+                          glm::translate(glm::mat4(1.0f), glm::vec3(-m_position[0], -m_position[1], -m_position[2]));
     for (int i = 0; i < m_frames; ++i) {
-        Mat4 current;
-        const FrameRecord& frame = m_anim[i];
-        translate(current, frame.position[0], frame.position[1], frame.position[2]);
-        for (int j = i; j >= 0; --j) {
-            const FrameRecord& earlier = m_anim[j];
-            rotate(current, -earlier.rotAngle, earlier.rotAxis[0], earlier.rotAxis[1], earlier.rotAxis[2]);
-        }
-        rotate(current, m_rotAngle, m_rot[0], m_rot[1], m_rot[2]);
-        translate(current, -m_position[0], -m_position[1], -m_position[2]);
-        std::copy_n(current.m, 16, m_anim[i].matrix);
+        FrameRecord& frame = m_anim[i];
+        rotations = rotation(-frame.rotAngle, frame.rotAxis[0], frame.rotAxis[1], frame.rotAxis[2]) * rotations;
+        const glm::mat4 matrix =
+            glm::translate(glm::mat4(1.0f), glm::vec3(frame.position[0], frame.position[1], frame.position[2])) *
+            rotations;
+        std::copy_n(glm::value_ptr(matrix), 16, frame.matrix);
     }
 }
 
