@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -150,6 +152,20 @@ TEST(ImageBmp, SaveThenLoadRestoresEveryWidthByteForByte) {
             for (int x = 0; x < w; ++x) EXPECT_EQ(pixel(reread, x, y), coordColour(x, y));
         ASSERT_TRUE(reread.save(dir.file("b.bmp").c_str()));
         EXPECT_EQ(testsupport::readBytes(dir.file("a.bmp")), testsupport::readBytes(dir.file("b.bmp")));
+    }
+}
+
+// A pipe or a device named like a bitmap is refused without being opened.
+TEST(ImageBmp, OnlyRegularFilesAreRead) {
+    testsupport::TempDir dir;
+    const std::string pipe = dir.file("pipe.bmp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero"), dir.path().string()}) {
+        testsupport::LogCapture capture;
+        Image image(2, 2);
+        EXPECT_FALSE(image.load(path.c_str())) << path;
+        EXPECT_EQ(image.pixels, nullptr) << path;
+        EXPECT_TRUE(capture.contains("Image::load: \"" + path + "\": not a regular file\n")) << path;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -327,6 +329,12 @@ TEST(MeshFile, SavingReportsFailures) {
     cMesh back;
     ASSERT_TRUE(back.loadFromBinFile(path.c_str()));
     EXPECT_FALSE(back.loadFromBinFile(dir.file("none.m").c_str()));
+    ASSERT_EQ(mkfifo(dir.file("pipe.m").c_str(), 0600), 0);
+    {
+        LogCapture pipeLog;
+        EXPECT_FALSE(back.loadFromBinFile(dir.file("pipe.m").c_str())) << "a pipe is not opened";
+        EXPECT_TRUE(pipeLog.contains("not a regular file\n"));
+    }
 
     LogCapture capture;
     std::ostream broken(nullptr);

@@ -1,11 +1,13 @@
 #include "assets/Image.h"
 
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -245,6 +247,8 @@ bool Image::load(const char* path) {
         return false;
     };
 
+    // A pipe or a device would block the open or never end.
+    if (path && !files::isRegularFile(path) && std::filesystem::exists(path)) return fail("not a regular file");
     const FileHandle file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return fail("can't open the file");
     std::size_t size = 0;

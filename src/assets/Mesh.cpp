@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -354,6 +355,11 @@ bool cMesh::saveToBinFile(std::ostream& out) const {
 }
 
 bool cMesh::loadFromBinFile(const char* path) {
+    if (!files::isRegularFile(path) && std::filesystem::exists(path)) {
+        dispose();
+        meshLog.error("cMesh::loadFromBinFile: skipping \"%s\": not a regular file\n", path);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         dispose();

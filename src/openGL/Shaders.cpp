@@ -1,7 +1,9 @@
 #include "openGL/Shaders.h"
 
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,8 +94,11 @@ const char* errorName(GLenum error) {
 }
 
 std::string loadSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
     log.debug("loading: %s .. ", path.c_str());
+    // A pipe or a device would block the open or never end.
+    if (!files::isRegularFile(path) && std::filesystem::exists(path))
+        throw std::runtime_error("Can't open '" + path + "': not a regular file");
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Can't open '" + path + "'");
     log.debugRaw("OK\n");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
