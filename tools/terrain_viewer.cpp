@@ -29,6 +29,7 @@
 #include "openGL/RenderSetup.h"
 #include "openGL/Shaders.h"
 #include "platform/Window.h"
+#include "utils/DataDir.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
 
@@ -64,7 +65,7 @@ constexpr float startLookAhead = 45.0f;  // ground point looked at, toward the c
 constexpr std::uint8_t startKey[4] = {255, 255, 0, 255};
 
 struct Options {
-    std::string dataDir = QUOPS_DEFAULT_DATADIR;
+    std::string dataDir = installedDataDir();
     std::string out = "terrain_viewer.bmp";
     int level = 1;
     bool start = false;

@@ -56,6 +56,12 @@ int main(int argc, char* argv[]) {
         options.screenshot = std::filesystem::absolute(options.screenshot).string();
 
     const std::string dataDir = chooseDataDir(options);
+    if (dataDir.empty()) {
+        std::fprintf(stderr,
+                     "quops: no Quops data folder in the current folder or beside the program (the folders maps, "
+                     "models, textures, graphics, shaders and sounds); use --datadir DIR\n");
+        return 2;
+    }
     if (!looksLikeDataDir(dataDir)) {
         std::fprintf(stderr,
                      "quops: '%s' is not a Quops data folder (it needs the folders maps, models, textures, "
