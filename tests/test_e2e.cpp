@@ -131,6 +131,10 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
     const ProcessResult help = testsupport::runProcess({QUOPS_EXE, "--help"}, scratch.path(), timeoutSeconds);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
+    // The version comes from the build files' project version.
+    const ProcessResult version = testsupport::runProcess({QUOPS_EXE, "--version"}, scratch.path(), timeoutSeconds);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Quops  v.0.0.4.0001\n");
 }
 
 TEST_F(GameRun, ALogFileThatCannotBeWrittenStopsWithAMessage) {

@@ -368,11 +368,11 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
             // mesh itself is read on.
             int count = 0;
             if (ase.readInt(count)) {
-                const std::uint64_t left = bytesLeft(file, fileBytes);
+                const std::uint64_t textureBytesLeft = bytesLeft(file, fileBytes);
                 if (count < 0 || count > maxElements ||
                     static_cast<std::uint64_t>(count) * minTVertLine +
                             static_cast<std::uint64_t>(m_faceCount) * minTFaceLine >
-                        left) {
+                        textureBytesLeft) {
                     meshLog.error("cMesh::loadFromASE: %d texture vertices in \"%s\", no texture coordinates\n",
                                   count, m_name);
                 } else if (count > 0) {

@@ -6,6 +6,7 @@
 #include "system/System.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
+#include "utils/Version.h"
 
 #include <cstdio>
 #include <ctime>
@@ -17,7 +18,6 @@ namespace {
 
 const Logger log("system");
 
-constexpr const char* windowTitle = "Quops  v.0.0.4.0001";
 constexpr int windowX = 400;
 constexpr int windowY = 100;
 
@@ -31,7 +31,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
     system.setWindow(&window);
 
     platform::WindowConfig config;
-    config.title = windowTitle;
+    config.title = versionTitle;
     config.x = windowX;
     config.y = windowY;
     config.width = system.windowWidth;

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "system/Options.h"
 #include "system/System.h"
+#include "utils/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (options.version) {
-        std::puts("Quops  v.0.0.4.0001");
+        std::puts(versionTitle);
         return 0;
     }
     platform::setDialogsEnabled(options.dialogs);
