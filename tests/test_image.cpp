@@ -1,5 +1,6 @@
 #include "assets/Image.h"
 #include "support/TestUtil.h"
+#include "utils/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -31,27 +32,19 @@ struct BmpFile {
     Bytes pixelData;
 
     Bytes bytes() const {
-        Bytes out;
-        auto u16 = [&](std::uint32_t v) {
-            out.push_back(static_cast<std::uint8_t>(v));
-            out.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        auto u32 = [&](std::uint32_t v) {
-            u16(v & 0xFFFF);
-            u16(v >> 16);
-        };
-        out.push_back(static_cast<std::uint8_t>(signature[0]));
-        out.push_back(static_cast<std::uint8_t>(signature[1]));
-        u32(static_cast<std::uint32_t>(dataOffset + pixelData.size()));
-        u32(0);
-        u32(dataOffset);
-        u32(headerSize);
-        u32(static_cast<std::uint32_t>(width));
-        u32(static_cast<std::uint32_t>(height));
-        u16(1);
-        u16(bitCount);
-        u32(compression);
-        for (int i = 0; i < 5; ++i) u32(0);
+        ByteWriter w;
+        w.bytes(signature, 2);
+        w.u32(static_cast<std::uint32_t>(dataOffset + pixelData.size()));
+        w.u32(0);
+        w.u32(dataOffset);
+        w.u32(headerSize);
+        w.s32(width);
+        w.s32(height);
+        w.u16(1);
+        w.u16(bitCount);
+        w.u32(compression);
+        w.zeros(5 * 4);
+        Bytes out = w.data();
         // Whatever lies between the headers and the pixels (a larger header,
         // colour masks) is filled with a pattern the reader must not take as pixels.
         while (out.size() < dataOffset) out.push_back(0xA5);

@@ -3,6 +3,8 @@
 #include "assets/Mesh.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +27,25 @@ constexpr std::size_t positionAt = 32, rotAt = 44, rotAngleAt = 56, matrixAt = 6
                       texFlagAt = 125, animFlagAt = 126, framesAt = 127, frameMinAt = 131, frameMaxAt = 135,
                       activeFrameAt = 139, faceCountAt = 143, headerSize = 147;
 
-std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(k)));
+ByteCursor cursorAt(const std::string& bytes, std::size_t at) {
+    ByteCursor in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(in.skip(at, "offset")) << "the record is shorter than " << at << " bytes";
+    return in;
+}
+int intAt(const std::string& bytes, std::size_t at) {
+    std::int32_t v = 0;
+    EXPECT_TRUE(cursorAt(bytes, at).s32(v, "int")) << at;
     return v;
 }
-int intAt(const std::string& bytes, std::size_t at) { return static_cast<std::int32_t>(u32At(bytes, at)); }
-float floatAt(const std::string& bytes, std::size_t at) { return std::bit_cast<float>(u32At(bytes, at)); }
+float floatAt(const std::string& bytes, std::size_t at) {
+    float v = 0;
+    EXPECT_TRUE(cursorAt(bytes, at).f32(v, "float")) << at;
+    return v;
+}
 void putInt(std::string& bytes, std::size_t at, int v) {
-    for (int k = 0; k < 4; ++k)
-        bytes.at(at + static_cast<std::size_t>(k)) = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
+    ByteWriter w;
+    w.s32(v);
+    bytes.replace(at, 4, w.str());
 }
 
 struct MeshShape {

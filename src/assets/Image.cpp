@@ -1,5 +1,7 @@
 #include "assets/Image.h"
 
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
 #include "utils/Files.h"
 #include "utils/Logger.h"
 
@@ -40,62 +42,6 @@ std::size_t paddedRowSize(int width) {
 std::size_t pixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
-
-// Bounds-checked little-endian reader over a byte buffer. Every read either
-// yields the whole field or fails, leaving the reason for the caller's log.
-class ByteCursor {
-public:
-    ByteCursor(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    bool u16(std::uint16_t& value, const char* field) {
-        if (!need(2, field)) return false;
-        value = static_cast<std::uint16_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
-        m_pos += 2;
-        return true;
-    }
-
-    bool u32(std::uint32_t& value, const char* field) {
-        if (!need(4, field)) return false;
-        value = static_cast<std::uint32_t>(m_data[m_pos]) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 1]) << 8) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 2]) << 16) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 3]) << 24);
-        m_pos += 4;
-        return true;
-    }
-
-    bool s32(std::int32_t& value, const char* field) {
-        std::uint32_t raw = 0;
-        if (!u32(raw, field)) return false;
-        value = static_cast<std::int32_t>(raw);
-        return true;
-    }
-
-    // Up to `count` bytes from the current position (fewer at the end of the
-    // buffer); the cursor moves past what was handed out.
-    std::size_t take(std::size_t count, const std::uint8_t*& bytes) {
-        const std::size_t available = std::min(count, m_size - m_pos);
-        bytes = m_data + m_pos;
-        m_pos += available;
-        return available;
-    }
-
-    const char* failedField() const { return m_failedField; }
-
-private:
-    bool need(std::size_t count, const char* field) {
-        if (m_size - m_pos < count) {
-            m_failedField = field;
-            return false;
-        }
-        return true;
-    }
-
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-    const char* m_failedField = "";
-};
 
 // Bytes of pixel rows read from the file at a time: large enough that the
 // system calls do not matter, small enough to stay in the cache while the
@@ -167,15 +113,6 @@ bool fileSize(std::FILE* file, std::size_t& size) {
     if (end < 0 || std::fseek(file, 0, SEEK_SET) != 0) return false;
     size = static_cast<std::size_t>(end);
     return true;
-}
-
-void putU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 int channelSum(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
@@ -317,29 +254,28 @@ bool Image::save(const char* path) const {
     const std::size_t rowSize = paddedRowSize(width);
     const std::size_t dataSize = rowSize * static_cast<std::size_t>(height);
 
-    std::vector<std::uint8_t> out;
+    ByteWriter out;
     out.reserve(headersSize + dataSize);
-    putU16(out, bitmapSignature);
-    putU32(out, static_cast<std::uint32_t>(headersSize + dataSize));
-    putU16(out, 0);
-    putU16(out, 0);
-    putU32(out, static_cast<std::uint32_t>(headersSize));
-    putU32(out, infoHeaderSize);
-    putU32(out, static_cast<std::uint32_t>(width));
-    putU32(out, static_cast<std::uint32_t>(height));
-    putU16(out, 1);
-    putU16(out, bitsPerPixel);
-    for (int i = 0; i < 6; ++i) putU32(out, 0);
+    out.u16(bitmapSignature);
+    out.u32(static_cast<std::uint32_t>(headersSize + dataSize));
+    out.u16(0);
+    out.u16(0);
+    out.u32(static_cast<std::uint32_t>(headersSize));
+    out.u32(infoHeaderSize);
+    out.s32(width);
+    out.s32(height);
+    out.u16(1);
+    out.u16(bitsPerPixel);
+    out.zeros(6 * 4);
 
     const std::size_t padding = rowSize - static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = at(x, y);
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
+            const std::uint8_t bgr[3] = {p[2], p[1], p[0]};
+            out.bytes(bgr, sizeof bgr);
         }
-        out.insert(out.end(), padding, 0);
+        out.zeros(padding);
     }
 
     std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
@@ -347,7 +283,7 @@ bool Image::save(const char* path) const {
         log.error("Image::save: \"%s\": can't create the file\n", shownPath);
         return false;
     }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    const bool written = std::fwrite(out.data().data(), 1, out.size(), file) == out.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         log.error("Image::save: \"%s\": write failed\n", shownPath);

@@ -1,6 +1,8 @@
 #include "assets/Mesh.h"
 
 #include "openGL/GL.h"
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
 #include "utils/Files.h"
 #include "utils/Logger.h"
 
@@ -9,7 +11,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -32,49 +33,6 @@ constexpr int shadowFloatsPerFace = 12 * 4;  // three quads of four (x, y, z, w)
 constexpr std::size_t floatBytes = 4;
 constexpr std::size_t frameRecordBytes = cMesh::frameRecordFloats * floatBytes;
 
-// ---------------------------------------------------------------------------
-// Little-endian encoding of the `.m` fields.
-
-std::uint32_t decodeU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void encodeU32(std::uint32_t v, std::uint8_t* p) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-// Decodes fields from bytes already read; every read is checked against what is left.
-class ByteCursor {
-public:
-    explicit ByteCursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-
-    bool floats(float* out, std::size_t count) {
-        if (count > remaining() / floatBytes) return false;
-        const std::uint8_t* p = m_bytes.data() + m_pos;
-        for (std::size_t i = 0; i < count; ++i, p += floatBytes)
-            out[i] = std::bit_cast<float>(decodeU32(p));
-        m_pos += count * floatBytes;
-        return true;
-    }
-
-    bool int32(int& out) {
-        if (remaining() < 4) return false;
-        out = static_cast<std::int32_t>(decodeU32(m_bytes.data() + m_pos));
-        m_pos += 4;
-        return true;
-    }
-
-    std::size_t remaining() const { return m_bytes.size() - m_pos; }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-};
-
 // Reads named fields from a binary stream: a field is read whole or the read
 // fails and logs the field's name.
 class BinReader {
@@ -90,16 +48,17 @@ public:
     bool int32(const char* field, int& out) {
         std::uint8_t b[4];
         if (!bytes(field, b, sizeof b)) return false;
-        ByteCursor cursor(b);
-        return cursor.int32(out);
+        std::int32_t value = 0;
+        ByteCursor(b, sizeof b).s32(value, field);
+        out = value;
+        return true;
     }
 
     template <std::size_t N>
     bool floats(const char* field, float (&out)[N]) {
         std::uint8_t b[N * floatBytes];
         if (!bytes(field, b, sizeof b)) return false;
-        ByteCursor cursor(b);
-        return cursor.floats(out, N);
+        return ByteCursor(b, sizeof b).floats(out, N, field);
     }
 
     bool flag(const char* field, bool& out) {
@@ -148,9 +107,9 @@ public:
     }
 
     void int32(const char* field, int v) {
-        std::uint8_t b[4];
-        encodeU32(static_cast<std::uint32_t>(v), b);
-        bytes(field, b, sizeof b);
+        ByteWriter w;
+        w.s32(v);
+        put(field, w);
     }
 
     void flag(const char* field, bool v) {
@@ -159,17 +118,17 @@ public:
     }
 
     void floats(const char* field, const float* v, std::size_t count) {
-        m_buffer.resize(count * floatBytes);
-        for (std::size_t i = 0; i < count; ++i)
-            encodeU32(std::bit_cast<std::uint32_t>(v[i]), m_buffer.data() + i * floatBytes);
-        bytes(field, m_buffer.data(), m_buffer.size());
+        ByteWriter w;
+        w.floats(v, count);
+        put(field, w);
     }
 
     bool ok() const { return m_ok; }
 
 private:
+    void put(const char* field, const ByteWriter& w) { bytes(field, w.data().data(), w.size()); }
+
     std::ostream& m_out;
-    std::vector<std::uint8_t> m_buffer;
     bool m_ok = true;
 };
 
@@ -415,25 +374,26 @@ bool cMesh::loadFromBinFile(std::istream& in) {
     m_frames = frames;
 
     const std::size_t faceFloats = static_cast<std::size_t>(faceCount) * floatsPerFace;
-    ByteCursor(faceBytes).floats(m_face.get(), faceFloats);
+    ByteCursor(faceBytes).floats(m_face.get(), faceFloats, "m_face");
     allocateShadowBuffer();
     if (hasNormals) {
-        ByteCursor(faceNormalBytes).floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3);
-        ByteCursor(normalBytes).floats(m_normal.get(), faceFloats);
+        ByteCursor(faceNormalBytes)
+            .floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3, "m_faceNormal");
+        ByteCursor(normalBytes).floats(m_normal.get(), faceFloats, "m_normal");
     } else {
         // The shadow volume needs face normals even when the vertices have none.
         computeFaceNormals();
         m_normal.reset();
     }
     if (hasTex)
-        ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats);
+        ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats, "m_tface");
     else
         m_tface.reset();
     if (hasAnim) {
         ByteCursor cursor(animBytes);
         float record[frameRecordFloats];
         for (int i = 0; i < frames; ++i) {
-            cursor.floats(record, frameRecordFloats);
+            cursor.floats(record, frameRecordFloats, "m_anim");
             floatsToRecord(record, m_anim[i]);
         }
     } else {
