@@ -72,7 +72,7 @@ bool cTexture::loadFile(GLuint& entry, const char* path, bool keyed) {
 }
 
 void cTexture::applyColourKey(Image& image) {
-    if (!image.pixels) return;
+    if (image.empty()) return;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             std::uint8_t* p = image.at(x, y);
@@ -84,7 +84,7 @@ void cTexture::applyColourKey(Image& image) {
 }
 
 void cTexture::makeTexture(GLuint& entry, const Image& image) {
-    if (!image.pixels) {
+    if (image.empty()) {
         log.error("cTexture::makeTexture: the image has no pixels\n");
         return;
     }
@@ -96,5 +96,5 @@ void cTexture::makeTexture(GLuint& entry, const Image& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     // Rows of RGBA pixels are always 4-byte aligned; no unpack settings needed.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels);
+                 image.pixels.data());
 }
