@@ -3,7 +3,9 @@
 #include "assets/Image.h"
 #include "utils/Logger.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 static const Logger log("texture");
 
@@ -22,6 +24,24 @@ constexpr std::size_t pathSize = 64;
 } // namespace
 
 cTexture::cTexture() : filter(GL_NEAREST) {}
+
+cTexture::~cTexture() { dispose(); }
+
+void cTexture::dispose() {
+    // Several entries may share one name (the smile's frames): each name is
+    // deleted once.
+    std::vector<GLuint*> entries = {&pistol, &bazooka, &flame, &grass};
+    for (auto& expression : faces)
+        for (GLuint& name : expression) entries.push_back(&name);
+    for (GLuint& name : wink) entries.push_back(&name);
+    std::vector<GLuint> names;
+    for (GLuint* entry : entries) {
+        if (*entry != 0 && std::find(names.begin(), names.end(), *entry) == names.end()) names.push_back(*entry);
+        *entry = 0;
+    }
+    if (!names.empty() && gl::hasCurrentContext())
+        glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
 
 bool cTexture::load() {
     log.debug("cTexture: Loading textures .. \n");

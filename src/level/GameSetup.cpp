@@ -31,6 +31,11 @@ std::size_t pixelCount(const Image& image) {
 
 } // namespace
 
+cGameSetup::~cGameSetup() {
+    if (miniMapTexture != 0 && gl::hasCurrentContext()) glDeleteTextures(1, &miniMapTexture);
+    miniMapTexture = 0;
+}
+
 void cGameSetup::setLifeMeters(bool on) {
     m_lifeMeters = on;
     log.debug("Life meters = %d\n", on ? 1 : 0);

@@ -242,4 +242,6 @@ void Window::disableScreenSaver() { SDL_DisableScreenSaver(); }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 } // namespace platform
