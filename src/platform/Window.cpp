@@ -64,14 +64,12 @@ MouseButton translateButton(Uint8 button) {
 Window::~Window() { destroy(); }
 
 bool Window::create(const WindowConfig& config) {
-    // Each window holds one reference on the video subsystem and gives it
-    // back in destroy(), so the last window shuts the subsystem down.
-    if (!m_videoStarted) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            m_error = SDL_GetError();
-            return false;
-        }
-        m_videoStarted = true;
+    // The video subsystem stays up until the process ends: shutting it down
+    // unloads the GL driver, whose allocations the leak checker then cannot
+    // name any more.
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        m_error = SDL_GetError();
+        return false;
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, config.glMajor);
@@ -101,8 +99,6 @@ void Window::destroy() {
     deleteContext();
     if (m_window) SDL_DestroyWindow(sdl(m_window));
     m_window = nullptr;
-    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    m_videoStarted = false;
 }
 
 bool Window::createContext() {

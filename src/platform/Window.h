@@ -95,7 +95,6 @@ private:
     void* m_window = nullptr;   // SDL_Window
     void* m_context = nullptr;  // SDL_GLContext
     int m_lastKeyScanCode = 0;
-    bool m_videoStarted = false;
     std::string m_error;
 };
 
