@@ -25,6 +25,29 @@ constexpr int windowY = 100;
 
 namespace {
 
+// The frame loop on the real window and clock.
+class WindowHost : public LoopHost {
+public:
+    WindowHost(platform::Window& window, const System& system) : m_window(window), m_system(system) {}
+    bool pollEvent(platform::Event& event) override { return m_window.pollEvent(event); }
+    std::int64_t counter() override { return platform::counter(); }
+    void sleepMs(int milliseconds) override { platform::sleepMs(milliseconds); }
+    void presentFrame(bool screenshotRequested) override {
+        if (screenshotRequested) {
+            const std::string name = nextScreenshotName();
+            if (saveScreenshot(name, m_system.windowWidth, m_system.windowHeight))
+                log.info("Screenshot saved to '%s'\n", name.c_str());
+            else
+                log.error("Screenshot '%s' could not be saved\n", name.c_str());
+        }
+        m_window.swapBuffers();
+    }
+
+private:
+    platform::Window& m_window;
+    const System& m_system;
+};
+
 // Start-up of the window, context and game; the frame loop; shut-down.
 int runWindowed(const Options& options, System& system, cGame& game) {
     platform::Window window;
@@ -70,44 +93,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
         system.reshape(width, height);
 
         if (!game.init()) fatalError("Game initialization failed.", false);
-        system.previousFrame = platform::counter();
+        WindowHost host(window, system);
+        system.runLoop(host, options.fixedStep, options.frames);
 
-        int frames = 0;
-        // Whole-frame cost (update, render and swap), reported at the end.
-        std::int64_t frameTicks = 0, slowestTicks = 0;
-        platform::Event event;
-        while (!system.quitRequested()) {
-            if (window.pollEvent(event)) {
-                system.handleEvent(event);
-                continue;
-            }
-            if (system.takeFrameDue()) {
-                const std::int64_t frameStart = platform::counter();
-                const int elapsed = system.frameElapsed(frameStart);
-                game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
-                game.render();
-                if (system.takeScreenshotRequest()) {
-                    const std::string name = nextScreenshotName();
-                    if (saveScreenshot(name, system.windowWidth, system.windowHeight))
-                        log.info("Screenshot saved to '%s'\n", name.c_str());
-                    else
-                        log.error("Screenshot '%s' could not be saved\n", name.c_str());
-                }
-                window.swapBuffers();
-                const std::int64_t spent = platform::counter() - frameStart;
-                frameTicks += spent;
-                if (spent > slowestTicks) slowestTicks = spent;
-                ++frames;
-                if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
-            }
-            platform::sleepMs(System::idleSleepMs);
-        }
-
-        if (frames > 0) {
-            const double perMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
-            log.info("Frame timing: %d frames, %.2f ms average, %.2f ms slowest\n", frames,
-                     static_cast<double>(frameTicks) / perMs / frames, static_cast<double>(slowestTicks) / perMs);
-        }
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))
