@@ -212,11 +212,29 @@ TEST_F(AreaGL, FiftyOneSquareHasThreeByThreeAreasAndTheLastCoverOneGridLine) {
     EXPECT_TRUE(sameTriple(elements.back(), v, v, v));
     for (const IndexTriple& t : elements) EXPECT_TRUE(t.v[0] == v || t.v[1] == v || t.v[2] == v);
 
-    // An inner area lists every triangle of its range up to three times: far
-    // more than the map-wide count shares out per area.
-    const Area& inner = map.areaRows[0][0];
-    EXPECT_GT(inner.triangleCounts[0], 3 * 2 * 25 * 25 - 200);
+    // Neighbouring areas share their border lines: every scale's list of an
+    // area holds each triple once per corner inside the area's inclusive
+    // range, so the border triangles appear in both neighbours.
     EXPECT_EQ(map.scaleTriangleCounts[0], 2 * 51 * 51);
+    const auto cornersInside = [&](int s, const Area& area) {
+        int count = 0;
+        for (const IndexTriple& t : map.scaleTriangles[static_cast<std::size_t>(s)])
+            for (const std::uint32_t index : t.v) {
+                const unsigned x = index % 51, y = index / 51;
+                if (x >= area.x0 && x <= area.x0 + 25 && y >= area.y0 && y <= area.y0 + 25) ++count;
+            }
+        return count;
+    };
+    for (int s = 0; s < Area::scaleCount; ++s)
+        for (const Area& area : map.areas)
+            EXPECT_EQ(area.triangleCounts[s], cornersInside(s, area)) << "scale " << s << " area " << area.x0 << ","
+                                                                      << area.y0;
+    // Pinned: 26 x 26 vertices of about six triangles each, fewer along the
+    // map's first row and column, more along its last where the edge
+    // triples are filed.
+    EXPECT_EQ(map.areaRows[0][0].triangleCounts[0], 3902);
+    EXPECT_EQ(map.areaRows[0][1].triangleCounts[0], 4054);
+    EXPECT_EQ(map.areaRows[1][1].triangleCounts[0], 4214);
 }
 
 TEST_F(AreaGL, NormalsPerScaleFollowTheSurfaceAndUnusedVerticesKeepTheirs) {

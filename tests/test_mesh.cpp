@@ -670,3 +670,34 @@ TEST_F(MeshGL, ShadowVolumeDrawsOnlyFacesTowardsTheLight) {
     EXPECT_TRUE(isBlack(pixelAt(-0.25f, -0.25f)));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
+
+// The three side quads of a lit face, in the order the stencil pass relies
+// on: edges A-C, C-B and B-A, each near (w = 1) then extruded away from the
+// light (w = 0).
+TEST_F(MeshGL, ShadowVolumeSideQuadsFollowTheFaceEdges) {
+    cMesh mesh;
+    ASSERT_TRUE(mesh.allocate(3, 2, 1));
+    const float faces[18] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, -0.5f, 0.5f, 0,   // towards the light
+                             1, 1, 0, 2, 1, 0, 1, 2, 0};                         // turned away
+    std::copy_n(faces, 18, mesh.m_face.get());
+    mesh.m_faceNormal[2] = 1.0f;
+    mesh.m_faceNormal[5] = -1.0f;
+    mesh.allocateShadowBuffer();
+    std::fill_n(mesh.shadowVolume.get(), 2 * 48, 99.0f);
+    mesh.renderShadowVolume(0, 0, 5, Matrix());
+
+    // Light-space corners: the face minus the light at (0, 0, 5).
+    const float a[3] = {-0.5f, -0.5f, -5}, b[3] = {0.5f, -0.5f, -5}, c[3] = {-0.5f, 0.5f, -5};
+    const struct {
+        const float* corner;
+        float w;
+    } expected[12] = {{a, 1}, {c, 1}, {c, 0}, {a, 0}, {c, 1}, {b, 1}, {b, 0}, {c, 0}, {b, 1}, {a, 1}, {a, 0}, {b, 0}};
+    const float* volume = mesh.shadowVolume.get();
+    for (int v = 0; v < 12; ++v) {
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(volume[v * 4 + k], expected[v].corner[k]) << v << " " << k;
+        EXPECT_EQ(volume[v * 4 + 3], expected[v].w) << v;
+    }
+    // The face turned away adds nothing: the rest of the buffer is untouched.
+    for (int i = 48; i < 96; ++i) EXPECT_EQ(volume[i], 99.0f) << i;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
