@@ -85,7 +85,7 @@ void typeLetter(System& system, int letter, int scan, int repeats = 1) {
     }
 }
 
-constexpr int scanA = 4, scanF5 = 62, scanEsc = 41, scanKp5 = 93;
+constexpr int scanA = 4, scanF5 = 62, scanF11 = 68, scanEsc = 41, scanKp5 = 93;
 
 } // namespace
 
@@ -276,6 +276,46 @@ TEST(SystemWindow, ResizeCloseAndFocus) {
     EXPECT_FALSE(system.quitRequested());
     system.handleEvent(simple(Type::Close));
     EXPECT_TRUE(system.quitRequested());
+}
+
+TEST(SystemWindow, F11SwitchesFullScreenAndTheNewSizeArrivesAsAResize) {
+    testsupport::LogCapture capture;
+    platform::Window window;
+    platform::WindowConfig config;
+    config.title = "quops full screen test";
+    config.width = 320;
+    config.height = 240;
+    ASSERT_TRUE(window.create(config)) << window.errorText();
+    window.show();
+    RecordingGame game;
+    System system(&game, &window);
+    ASSERT_FALSE(window.isFullscreen());
+
+    system.handleEvent(keyDown(VirtualKey::F11, scanF11));
+    system.handleEvent(keyUp(scanF11));
+    EXPECT_TRUE(window.isFullscreen());
+    EXPECT_TRUE(capture.contains("INFO : system : Entering full screen.\n"));
+    // The desktop's size reaches the game through the ordinary resize path.
+    platform::Event event;
+    bool resized = false;
+    for (int i = 0; i < 200 && !resized; ++i) {
+        while (window.pollEvent(event)) {
+            system.handleEvent(event);
+            resized = resized || event.type == Type::Resize;
+        }
+        if (!resized) platform::sleepMs(5);
+    }
+    EXPECT_TRUE(resized);
+    EXPECT_GT(system.windowWidth, 320);  // the desktop's size
+    EXPECT_GT(system.windowHeight, 240);
+
+    system.handleEvent(keyDown(VirtualKey::F11, scanF11));
+    system.handleEvent(keyUp(scanF11));
+    EXPECT_FALSE(window.isFullscreen());
+    EXPECT_TRUE(capture.contains("INFO : system : Leaving full screen.\n"));
+    // F11 is the system's own key.
+    for (const std::string& call : game.calls) EXPECT_EQ(call.rfind("down", 0), std::string::npos) << call;
+    window.destroy();
 }
 
 TEST(SystemFrames, ElapsedTimeIsWholeMillisecondsAndNeverBelowOne) {

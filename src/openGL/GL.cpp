@@ -167,4 +167,9 @@ void loadExtensions(Resolver resolve, const ContextInfo* info) {
     fatalError(missing, true);
 }
 
+DrawCounters& drawCounters() {
+    static DrawCounters counters;
+    return counters;
+}
+
 } // namespace gl

@@ -133,3 +133,66 @@ extern PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation_;
 #define glUniform4f gl::glUniform4f_
 #define glGetAttribLocation gl::glGetAttribLocation_
 #define glGetUniformLocation gl::glGetUniformLocation_
+
+namespace gl {
+
+// What was sent to OpenGL since the last reset: draw calls (array and element
+// draws, immediate-mode batches, display-list calls) and the triangles of the
+// array and element draws. The frame loop reads and resets it once a frame.
+// Main thread only.
+struct DrawCounters {
+    long drawCalls = 0;
+    long triangles = 0;
+};
+DrawCounters& drawCounters();
+
+// Triangles that `count` vertices make in primitive `mode`; 0 for points and lines.
+constexpr long trianglesOf(GLenum mode, long count) {
+    switch (mode) {
+    case GL_TRIANGLES: return count / 3;
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON: return count > 2 ? count - 2 : 0;
+    case GL_QUADS: return count / 4 * 2;
+    case GL_QUAD_STRIP: return count > 3 ? (count - 2) / 2 * 2 : 0;
+    default: return 0;
+    }
+}
+
+inline void countedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    DrawCounters& c = drawCounters();
+    ++c.drawCalls;
+    c.triangles += trianglesOf(mode, count);
+    ::glDrawArrays(mode, first, count);
+}
+
+inline void countedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    DrawCounters& c = drawCounters();
+    ++c.drawCalls;
+    c.triangles += trianglesOf(mode, count);
+    ::glDrawElements(mode, count, type, indices);
+}
+
+inline void countedBegin(GLenum mode) {
+    ++drawCounters().drawCalls;
+    ::glBegin(mode);
+}
+
+inline void countedCallList(GLuint list) {
+    ++drawCounters().drawCalls;
+    ::glCallList(list);
+}
+
+inline void countedCallLists(GLsizei n, GLenum type, const void* lists) {
+    drawCounters().drawCalls += n;
+    ::glCallLists(n, type, lists);
+}
+
+} // namespace gl
+
+// Every draw of the game goes through the counters above.
+#define glDrawArrays gl::countedDrawArrays
+#define glDrawElements gl::countedDrawElements
+#define glBegin gl::countedBegin
+#define glCallList gl::countedCallList
+#define glCallLists gl::countedCallLists

@@ -2,6 +2,7 @@
 // then a short sleep.
 #include "system/System.h"
 
+#include "openGL/GL.h"
 #include "platform/Clock.h"
 #include "utils/Logger.h"
 
@@ -19,33 +20,36 @@ bool System::runPass(LoopHost& host, int fixedStepMs) {
     }
     bool drawn = false;
     if (takeFrameDue()) {
+        const double ticksPerMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
         const std::int64_t frameStart = host.counter();
         const int elapsed = frameElapsed(frameStart);
-        if (game) {
-            game->update(fixedStepMs > 0 ? fixedStepMs : elapsed);
-            game->render();
-        }
+        gl::drawCounters() = {};
+        if (game) game->update(fixedStepMs > 0 ? fixedStepMs : elapsed);
+        const std::int64_t renderStart = host.counter();
+        if (game) game->render();
         host.presentFrame(takeScreenshotRequest());
-        const std::int64_t spent = host.counter() - frameStart;
-        frameTicks += spent;
-        if (spent > slowestFrameTicks) slowestFrameTicks = spent;
-        ++framesDrawn;
+        const std::int64_t frameEnd = host.counter();
+        // Each frame's cost (update; render with the swap; what it drew), reported at the end.
+        frameStats.add({static_cast<double>(renderStart - frameStart) / ticksPerMs,
+                        static_cast<double>(frameEnd - renderStart) / ticksPerMs,
+                        static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
+                        gl::drawCounters().triangles});
+        if (++framesDrawn == 1 && startedAt)
+            log.info("Start-up: %.1f ms to the first frame\n", static_cast<double>(frameEnd - *startedAt) / ticksPerMs);
         drawn = true;
     }
     host.sleepMs(idleSleepMs);
     return drawn;
 }
 
-int System::runLoop(LoopHost& host, int fixedStepMs, int frameLimit) {
+int System::runLoop(LoopHost& host, int fixedStepMs, int frameLimit, std::optional<std::int64_t> processStart) {
+    frameStats = FrameStats(frameLimit > 0 ? static_cast<std::size_t>(frameLimit) : FrameStats::defaultCapacity);
+    startedAt = processStart;
     previousFrame = host.counter();
     while (!quitRequested()) {
         runPass(host, fixedStepMs);
         if (frameLimit > 0 && framesDrawn >= frameLimit) postQuit(0);
     }
-    if (framesDrawn > 0) {
-        const double perMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
-        log.info("Frame timing: %d frames, %.2f ms average, %.2f ms slowest\n", framesDrawn,
-                 static_cast<double>(frameTicks) / perMs / framesDrawn, static_cast<double>(slowestFrameTicks) / perMs);
-    }
+    if (framesDrawn > 0) log.info("Frame timing: %s\n", frameStats.summary().c_str());
     return framesDrawn;
 }

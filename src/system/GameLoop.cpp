@@ -49,7 +49,7 @@ private:
 };
 
 // Start-up of the window, context and game; the frame loop; shut-down.
-int runWindowed(const Options& options, System& system, cGame& game) {
+int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt) {
     platform::Window window;
     system.setWindow(&window);
 
@@ -57,8 +57,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
     config.title = versionTitle;
     config.x = windowX;
     config.y = windowY;
-    config.width = system.windowWidth;
-    config.height = system.windowHeight;
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+    config.fullscreen = options.fullscreen;
     if (!window.create(config)) {
         std::fprintf(stderr, "Quops: Can't create application window. (%s)\n", window.errorText().c_str());
         log.error("Can't create application window. (%s)\n", window.errorText().c_str());
@@ -94,7 +95,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 
         if (!game.init()) fatalError("Game initialization failed.", false);
         WindowHost host(window, system);
-        system.runLoop(host, options.fixedStep, options.frames);
+        system.runLoop(host, options.fixedStep, options.frames, startedAt);
 
         if (!options.screenshot.empty()) {
             game.render();
@@ -120,6 +121,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 } // namespace
 
 int runGame(const Options& options) {
+    const std::int64_t startedAt = platform::counter();
     try {
         Logger::openLogFile("quops-log.txt");
     } catch (const std::exception& e) {
@@ -144,7 +146,7 @@ int runGame(const Options& options) {
         game->setStartLevel(options.level);
         game->setSoundEnabled(options.sound);
         game->devMode(true);
-        exitCode = runWindowed(options, system, *game);
+        exitCode = runWindowed(options, system, *game, startedAt);
         system.setGame(nullptr);
     }
     log.info("Thanks for playing.\n");

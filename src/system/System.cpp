@@ -56,7 +56,7 @@ void System::stopTimer() {
 }
 
 void System::keyPress(int code) {
-    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::ESC) return;
+    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::F11 || code == keys::ESC) return;
     const bool asTyped = caseSensitiveKeys || (game && game->textInputActive());
     keyState.markDown(keys::foldCase(code));
     if (game) game->keyDown(asTyped ? code : keys::foldCase(code));
@@ -71,6 +71,15 @@ void System::keyRelease(int code) {
     case keys::F8:
         cursorConfined = true;
         confine();
+        return;
+    case keys::F11:
+        if (window) {
+            const bool on = !window->isFullscreen();
+            if (window->setFullscreen(on))
+                log.info("%s full screen.\n", on ? "Entering" : "Leaving");
+            else
+                log.error("Full screen refused: %s\n", window->errorText().c_str());
+        }
         return;
     case keys::F5:
         fullPowerMode = !fullPowerMode.load();

@@ -9,9 +9,11 @@
 #include "system/LoopHost.h"
 #include "system/Keys.h"
 #include "system/Options.h"
+#include "utils/FrameStats.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -62,9 +64,12 @@ public:
     // idleSleepMs. True when a frame was drawn.
     bool runPass(LoopHost& host, int fixedStepMs = 0);
     // Passes until a quit is requested (or frameLimit frames, when above 0);
-    // logs the frame timing. Returns the frames drawn.
-    int runLoop(LoopHost& host, int fixedStepMs = 0, int frameLimit = 0);
+    // logs the time from processStart (a counter value) to the first frame,
+    // and the frame timing at the end. Returns the frames drawn.
+    int runLoop(LoopHost& host, int fixedStepMs = 0, int frameLimit = 0,
+                std::optional<std::int64_t> processStart = std::nullopt);
     int framesDrawn = 0;
+    FrameStats frameStats;
 
     // State, as the frame loop and the tests see it.
     int windowWidth = 800;
@@ -91,9 +96,7 @@ private:
     int quitCode = 0;
     bool screenshotRequested = false;
     std::uint32_t timersStarted = 0;
-    // Whole-frame cost (update, render and present), reported at the end.
-    std::int64_t frameTicks = 0;
-    std::int64_t slowestFrameTicks = 0;
+    std::optional<std::int64_t> startedAt;
     // Declared last, so destroyed first: its destructor waits for a tick in
     // progress, and no tick runs once the rest of the object goes.
     platform::PeriodicTimer timer;
