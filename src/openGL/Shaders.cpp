@@ -27,7 +27,8 @@ constexpr const char* waterFragmentSource = "shaders/color4_uniform.fs";
 void check(bool condition, const char* what, int line) {
     if (condition) return;
     std::ostringstream text;
-    text << "Shaders: check failed: " << what << " (" << __FILE__ << ":" << line << ")";
+    // The file's own name, not the path it was built from.
+    text << "Shaders: check failed: " << what << " (Shaders.cpp:" << line << ")";
     throw std::runtime_error(text.str());
 }
 #define SHADER_CHECK(condition) check((condition), #condition, __LINE__)
