@@ -270,6 +270,7 @@ TEST(MeshFile, DamagedHeadersFailBeforeAllocating) {
         {"too many frames", framesAt, cMesh::maxFrames + 1, "m_frames"},
         {"frame records the file cannot hold", framesAt, cMesh::maxFrames, "m_anim"},
         {"negative face count", faceCountAt, -1, "m_faceCount"},
+        {"no faces", faceCountAt, 0, "m_faceCount"},
         {"absurd face count", faceCountAt, 0x7fffffff, "m_faceCount"},
         {"faces the file cannot hold", faceCountAt, cMesh::maxElements, "m_face"},
     };

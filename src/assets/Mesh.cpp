@@ -349,9 +349,10 @@ bool cMesh::loadFromBinFile(std::istream& in) {
         !r.int32("m_activeFrame", storedActiveFrame) || !r.int32("m_faceCount", faceCount))
         return false;
 
-    // Every mesh has at least one frame; counts beyond the limits are damage.
+    // Every mesh has at least one frame and the game writes only meshes with
+    // faces; counts beyond the limits are damage.
     if (frames < 1 || frames > maxFrames) return r.fail("m_frames");
-    if (faceCount < 0 || faceCount > maxElements) return r.fail("m_faceCount");
+    if (faceCount < 1 || faceCount > maxElements) return r.fail("m_faceCount");
 
     // Read the blocks before allocating, so the allocation is bounded by the
     // bytes the stream really held.
