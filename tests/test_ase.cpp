@@ -466,6 +466,7 @@ TEST_F(AseFile, DamagedFilesFailAndLeaveTheMeshEmpty) {
         {"negative vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX -4")},
         {"absurd vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 1000001")},
         {"negative face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES -1")},
+        {"no faces", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 0")},
         {"absurd face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 2147483647")},
         {"fewer vertices than counted", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 5")},
         {"malformed vertex", replaced(good, "*MESH_VERTEX 1\t100", "*MESH_VERTEX 1\tabc")},

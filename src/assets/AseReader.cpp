@@ -334,6 +334,7 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
     // Every vertex and face takes a line of its own: refuse counts that the
     // rest of the file cannot hold before allocating for them.
     const std::uint64_t left = bytesLeft(file, fileBytes);
+    if (numFaces == 0) return geometryFailed("no faces");
     if (numVertices < 0 || numFaces < 0 ||
         static_cast<std::uint64_t>(numVertices) * minVertexLine + static_cast<std::uint64_t>(numFaces) * minFaceLine >
             left)
