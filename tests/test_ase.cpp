@@ -466,14 +466,18 @@ TEST_F(AseFile, DamagedFilesFailAndLeaveTheMeshEmpty) {
         {"negative vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX -4")},
         {"absurd vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 1000001")},
         {"negative face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES -1")},
+        {"no faces", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 0")},
         {"absurd face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 2147483647")},
         {"fewer vertices than counted", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 5")},
         {"malformed vertex", replaced(good, "*MESH_VERTEX 1\t100", "*MESH_VERTEX 1\tabc")},
         {"face index past the vertices", replaced(good, "B: 3", "B: 4")},
         {"negative face index", replaced(good, "A: 0 B: 1", "A: -1 B: 1")},
-        {"texture face index past the texture vertices", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t2")},
-        {"negative texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX -2")},
-        {"absurd texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 99999999")},
+        // Counts within the limits, but far more lines than the file holds:
+        // refused before anything is allocated for them.
+        {"more vertices and faces than the file holds",
+         replaced(replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 1000000"), "*MESH_NUMFACES 2",
+                  "*MESH_NUMFACES 1000000")},
+        {"more faces than the file holds", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 40")},
     };
     for (const Case& c : cases) {
         LogCapture capture;
@@ -484,6 +488,56 @@ TEST_F(AseFile, DamagedFilesFailAndLeaveTheMeshEmpty) {
         EXPECT_TRUE(capture.contains("cMesh::loadFromASE")) << c.what;
     }
     EXPECT_FALSE(mesh.loadFromASE(dir.file("missing.ASE").c_str(), 0, nullptr));
+}
+
+// A bad texture-vertex count or texture index drops the texture coordinates
+// only: the mesh, its normals and what follows are read on.
+TEST_F(AseFile, BadTextureCoordinatesAreDroppedAndTheMeshReadOn) {
+    AseObject o;
+    o.normals = true;
+    o.tverts = {{0, 0, 0}, {1, 1, 0}};
+    o.tfaces = {{0, 1, 1}, {1, 0, 0}};
+    const std::string good = aseText({o});
+    ASSERT_TRUE(load(good, 0, nullptr));
+    ASSERT_NE(mesh.m_tface, nullptr);
+
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"texture face index past the texture vertices", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t2")},
+        {"negative texture face index", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t-1")},
+        {"negative texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX -2")},
+        {"absurd texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 99999999")},
+        {"more texture vertices than the file holds", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 900")},
+    };
+    for (const auto& c : cases) {
+        LogCapture capture;
+        ASSERT_TRUE(load(c.text, 0, nullptr)) << c.what;
+        EXPECT_EQ(mesh.m_tface, nullptr) << c.what;
+        EXPECT_EQ(mesh.m_faceCount, 2) << c.what;
+        EXPECT_NE(mesh.m_normal, nullptr) << c.what << ": the normals after the texture list are still read";
+        EXPECT_TRUE(capture.contains("no texture coordinates\n")) << c.what;
+    }
+}
+
+// A long animation costs time linear in its frames: 10,000 frames with one
+// rotation sample load, and the last frame holds the rotation applied once
+// per frame (frame i turns by i + 1 times the sample's angle).
+TEST_F(AseFile, ALongAnimationLoads) {
+    AseObject o;
+    o.animation = "*CONTROL_ROT_TRACK {\n*CONTROL_ROT_SAMPLE 0\t0.0\t0.0\t1.0\t0.0001\n}\n";
+    ASSERT_TRUE(load(aseText({o}, 0, 9999), 0, nullptr));
+    ASSERT_EQ(mesh.m_frames, 10000);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    // The fixture's node has no rotation: frame f turns by -(f + 1) x 0.0001
+    // rad about z.
+    for (const int f : {0, 4999, 9999}) {
+        const double turn = -0.0001 * (f + 1);
+        const float* m = mesh.m_anim[f].matrix;
+        EXPECT_NEAR(m[0], std::cos(turn), 2e-4) << f;
+        EXPECT_NEAR(m[1], std::sin(turn), 2e-4) << f;
+    }
 }
 
 TEST_F(AseFile, BrokenOptionalSectionsAreLeftOut) {

@@ -52,6 +52,18 @@ TEST_F(GameRun, RunsAFixedNumberOfFramesAndSavesTheLastOne) {
     EXPECT_NE(text.find("Timer resolution: "), std::string::npos);
     EXPECT_NE(text.find("Thanks for playing.\n"), std::string::npos);
     EXPECT_NE(text.find("+~cGame()"), std::string::npos);
+    // The shut-down order: the context goes first, then the window, then the
+    // game controller, and the goodbye comes last.
+    const auto contextGone = text.find("GLContext::-disableOpenGL\n");
+    const auto gameGone = text.find("DEBUG : game : -~cGame()\n");
+    const auto thanks = text.find("INFO : system : Thanks for playing.\n");
+    ASSERT_NE(contextGone, std::string::npos);
+    ASSERT_NE(gameGone, std::string::npos);
+    ASSERT_NE(thanks, std::string::npos);
+    EXPECT_LT(text.find("Frame timing: 60 frames, "), contextGone);
+    EXPECT_LT(contextGone, gameGone);
+    EXPECT_LT(gameGone, thanks);
+    EXPECT_EQ(text.substr(thanks), "INFO : system : Thanks for playing.\n");
 
     Image image;
     ASSERT_TRUE(image.load(shot.string().c_str()));
@@ -144,6 +156,10 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
     const ProcessResult help = testsupport::runProcess({QUOPS_EXE, "--help"}, scratch.path(), timeoutSeconds);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
+    // The version comes from the build files' project version.
+    const ProcessResult version = testsupport::runProcess({QUOPS_EXE, "--version"}, scratch.path(), timeoutSeconds);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Quops  v.0.0.4.0001\n");
 }
 
 TEST_F(GameRun, ALogFileThatCannotBeWrittenStopsWithAMessage) {

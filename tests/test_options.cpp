@@ -63,7 +63,9 @@ TEST(Options, DataFolderIsTheOptionThenTheCurrentFolderThenTheProjects) {
     o.dataDir.clear();
     {
         testsupport::ScopedCwd cwd(dir.path());
-        EXPECT_EQ(chooseDataDir(o), QUOPS_DEFAULT_DATADIR);
+        // This test program lies in the build tree: the source tree's data,
+        // found from the program's own folder.
+        EXPECT_EQ(std::filesystem::canonical(chooseDataDir(o)), std::filesystem::canonical(testsupport::dataDir()));
         for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
             std::filesystem::create_directory(dir.path() / f);
         EXPECT_EQ(chooseDataDir(o), ".");
@@ -100,4 +102,31 @@ TEST(Options, RecordAndReplayTakeAFileAndTheReplayKeepsItsOwnSettings) {
         EXPECT_FALSE(parse(c.args, fresh, error)) << c.message;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// Found from the program's folder alone, with no path compiled in.
+TEST(Options, DataFolderBesideTheProgram) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir root;
+    const auto makeData = [](const fs::path& dir) {
+        for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
+            fs::create_directories(dir / f);
+    };
+    const fs::path bin = root.path() / "prefix" / "bin";
+    fs::create_directories(bin);
+    EXPECT_EQ(dataDirBeside(bin.string()), "");
+    makeData(root.path() / "prefix" / "share" / "quops" / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(bin.string())), root.path() / "prefix" / "share" / "quops" / "data");
+    makeData(bin / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(bin.string())), bin / "data") << "the folder beside the program comes first";
+
+    // A build tree: the program two folders below the source folder.
+    const fs::path tests = root.path() / "source" / "build" / "tests";
+    fs::create_directories(tests);
+    makeData(root.path() / "source" / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(tests.string())), root.path() / "source" / "data");
+    // A folder named data without the six folders is not it.
+    fs::create_directories(root.path() / "source" / "build" / "data" / "maps");
+    EXPECT_EQ(fs::path(dataDirBeside(tests.string())), root.path() / "source" / "data");
+    EXPECT_EQ(dataDirBeside(""), "");
 }

@@ -1,11 +1,13 @@
 #include "assets/AseReader.h"
 
 #include "assets/Mesh.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <vector>
@@ -35,6 +37,22 @@ constexpr const char* keywords[AseReader::keywordCount] = {
 bool isKeywordEnd(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 float toDegrees(float radians) { return static_cast<float>(180.0f * radians / pi); }
+
+// The shortest line each item of a list can take: its keyword, a blank and
+// its numbers with one blank between them ("*MESH_VERTEX 0 0 0 0",
+// "*MESH_FACE 0:A:0B:0C:0", "*MESH_TVERT 0 0 0 0", "*MESH_TFACE 0 0 0 0").
+constexpr std::uint64_t minVertexLine = 20;
+constexpr std::uint64_t minFaceLine = 22;
+constexpr std::uint64_t minTVertLine = 19;
+constexpr std::uint64_t minTFaceLine = 19;
+
+// Bytes of the file after the stream's position.
+std::uint64_t bytesLeft(std::istream& in, std::uint64_t fileBytes) {
+    const auto at = in.tellg();
+    if (at < 0) return 0;
+    const auto position = static_cast<std::uint64_t>(at);
+    return position < fileBytes ? fileBytes - position : 0;
+}
 
 } // namespace
 
@@ -232,6 +250,12 @@ int readAnimation(AseReader& ase, cMesh& mesh, int ticksPerFrame, int& tracks) {
 bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) {
     meshLog.debug("cMesh::+loadFromASE() - %s, %d, %s\n", path, index, name ? name : "NULL");
     dispose();
+    // A pipe or a device would block the open or never end.
+    if (!files::isRegularFile(path)) {
+        if (std::filesystem::exists(path)) meshLog.error("cMesh::loadFromASE: skipping \"%s\": not a regular file\n", path);
+        else meshLog.error("cMesh::loadFromASE: cannot open \"%s\"\n", path);
+        return false;
+    }
     // Opened as text; the scanner treats a carriage return as white space, so
     // Windows line ends need no translation.
     std::ifstream file(path);
@@ -239,6 +263,8 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
         meshLog.error("cMesh::loadFromASE: cannot open \"%s\"\n", path);
         return false;
     }
+    std::error_code sizeError;
+    const std::uint64_t fileBytes = std::filesystem::file_size(path, sizeError);
     AseReader ase(file);
 
     // Scene header.
@@ -305,6 +331,14 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
     if (!ase.skipTo(AseReader::MESH_NUMVERTEX) || !ase.readInt(numVertices) ||
         !ase.skipTo(AseReader::MESH_NUMFACES) || !ase.readInt(numFaces))
         return geometryFailed("no vertex or face count");
+    // Every vertex and face takes a line of its own: refuse counts that the
+    // rest of the file cannot hold before allocating for them.
+    const std::uint64_t left = bytesLeft(file, fileBytes);
+    if (numFaces == 0) return geometryFailed("no faces");
+    if (numVertices < 0 || numFaces < 0 ||
+        static_cast<std::uint64_t>(numVertices) * minVertexLine + static_cast<std::uint64_t>(numFaces) * minFaceLine >
+            left)
+        return geometryFailed("vertex and face counts larger than the file");
     if (!allocate(numVertices, numFaces, frames)) return geometryFailed("bad counts");
 
     if (!ase.skipTo(AseReader::MESH_VERTEX_LIST)) return geometryFailed("no vertex list");
@@ -331,10 +365,18 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
     int token = ase.nextToken();
     while (token != AseReader::MESH && token != AseReader::END_OF_INPUT) {
         if (token == AseReader::MESH_NUMTVERTEX) {
+            // A bad count or index drops the texture coordinates only; the
+            // mesh itself is read on.
             int count = 0;
             if (ase.readInt(count)) {
-                if (count < 0 || count > maxElements) return geometryFailed("bad texture vertex count");
-                if (count > 0) {
+                const std::uint64_t textureBytesLeft = bytesLeft(file, fileBytes);
+                if (count < 0 || count > maxElements ||
+                    static_cast<std::uint64_t>(count) * minTVertLine +
+                            static_cast<std::uint64_t>(m_faceCount) * minTFaceLine >
+                        textureBytesLeft) {
+                    meshLog.error("cMesh::loadFromASE: %d texture vertices in \"%s\", no texture coordinates\n",
+                                  count, m_name);
+                } else if (count > 0) {
                     std::vector<float> tverts(static_cast<std::size_t>(count) * 3);
                     bool ok = true;
                     for (int t = 0; ok && t < count; ++t)
@@ -344,8 +386,13 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
                         int corner[3] = {0, 0, 0};
                         ok = ase.readTFace(corner[0], corner[1], corner[2]);
                         for (int k = 0; ok && k < 3; ++k) {
-                            if (corner[k] < 0 || corner[k] >= count)
-                                return geometryFailed("texture face index outside the texture vertex list");
+                            if (corner[k] < 0 || corner[k] >= count) {
+                                meshLog.error("cMesh::loadFromASE: texture face index %d outside the %d texture "
+                                              "vertices of \"%s\", no texture coordinates\n",
+                                              corner[k], count, m_name);
+                                ok = false;
+                                break;
+                            }
                             std::copy_n(&tverts[static_cast<std::size_t>(corner[k]) * 3], 3,
                                         &m_tface[static_cast<std::size_t>(f) * 9 + static_cast<std::size_t>(k) * 3]);
                         }

@@ -14,9 +14,6 @@ namespace {
 
 const Logger log("game");
 
-constexpr float fieldOfView = 45.0f;
-constexpr float nearPlane = 1.0f;
-constexpr float farPlane = 1000.0f;
 constexpr int carriedAtStart = 99;
 constexpr GLint stencilClear = 15;
 
@@ -80,7 +77,7 @@ void cGame::resize(int w, int h) {
     width = w;
     height = h == 0 ? 1 : h;
     glViewport(0, 0, width, height);
-    draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+    draw::setupScenePerspective(width, height);
     if (level) level->setViewportSize(width, height);
     frameRateMeter.resize(width, height);
     renderSetup.resize(width, height);
@@ -191,7 +188,7 @@ void cGame::render() {
     if (gameState == STATE_LEVEL && level) {
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
-        draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+        draw::setupScenePerspective(width, height);
         level->render();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();

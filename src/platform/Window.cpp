@@ -296,4 +296,6 @@ void Window::disableScreenSaver() { SDL_DisableScreenSaver(); }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
 
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
+
 } // namespace platform

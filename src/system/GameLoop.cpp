@@ -5,10 +5,9 @@
 #include "platform/Window.h"
 #include "system/ReplaySession.h"
 #include "system/System.h"
-#include "openGL/GL.h"
-#include "utils/FrameStats.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
+#include "utils/Version.h"
 
 #include <cstdio>
 #include <ctime>
@@ -20,7 +19,6 @@ namespace {
 
 const Logger log("system");
 
-constexpr const char* windowTitle = "Quops  v.0.0.4.0001";
 constexpr int windowX = 400;
 constexpr int windowY = 100;
 
@@ -28,13 +26,36 @@ constexpr int windowY = 100;
 
 namespace {
 
+// The frame loop on the real window and clock.
+class WindowHost : public LoopHost {
+public:
+    WindowHost(platform::Window& window, const System& system) : m_window(window), m_system(system) {}
+    bool pollEvent(platform::Event& event) override { return m_window.pollEvent(event); }
+    std::int64_t counter() override { return platform::counter(); }
+    void sleepMs(int milliseconds) override { platform::sleepMs(milliseconds); }
+    void presentFrame(bool screenshotRequested) override {
+        if (screenshotRequested) {
+            const std::string name = nextScreenshotName();
+            if (saveScreenshot(name, m_system.windowWidth, m_system.windowHeight))
+                log.info("Screenshot saved to '%s'\n", name.c_str());
+            else
+                log.error("Screenshot '%s' could not be saved\n", name.c_str());
+        }
+        m_window.swapBuffers();
+    }
+
+private:
+    platform::Window& m_window;
+    const System& m_system;
+};
+
 // Start-up of the window, context and game; the frame loop; shut-down.
 int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt, ReplaySession* replay) {
     platform::Window window;
     system.setWindow(&window);
 
     platform::WindowConfig config;
-    config.title = windowTitle;
+    config.title = versionTitle;
     config.x = windowX;
     config.y = windowY;
     config.width = options.windowWidth;
@@ -74,6 +95,7 @@ int runWindowed(const Options& options, System& system, cGame& game, std::int64_
         system.reshape(width, height);
 
         if (!game.init()) fatalError("Game initialization failed.", false);
+<<<<<<< HEAD
         system.previousFrame = platform::counter();
         if (replay) replay->logStart();
 
@@ -127,6 +149,11 @@ int runWindowed(const Options& options, System& system, cGame& game, std::int64_
 
         if (replay) replay->finish(frames);
         if (frames > 0) log.info("Frame timing: %s\n", stats.summary().c_str());
+=======
+        WindowHost host(window, system);
+        system.runLoop(host, options.fixedStep, options.frames, startedAt);
+
+>>>>>>> main
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))

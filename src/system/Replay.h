@@ -39,6 +39,7 @@
 // backwards or a missing end line is refused, naming the line.
 
 #include "platform/Window.h"
+#include "utils/Version.h"
 
 #include <string>
 #include <string_view>
@@ -47,7 +48,7 @@
 class Replay {
 public:
     static constexpr int formatVersion = 1;
-    static constexpr const char* gameVersionText = QUOPS_VERSION_TEXT;
+    static constexpr const char* gameVersionText = versionText;
     // Longest line read, without its line end; and the largest file.
     static constexpr std::size_t maxLineLength = 200;
     static constexpr std::size_t maxFileBytes = 64u << 20;
