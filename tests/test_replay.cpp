@@ -7,6 +7,8 @@
 #include "support/TestUtil.h"
 #include "system/Replay.h"
 #include "system/ReplaySession.h"
+#include "platform/Clock.h"
+#include "system/LoopHost.h"
 #include "system/System.h"
 
 #include <gtest/gtest.h>
@@ -224,13 +226,16 @@ TEST(ReplayFile, LoadNamesTheFileAndTheLine) {
 
 namespace {
 
-// Records every call the system module makes into the game, and the frame
-// in which it came.
+// Records every call the system module makes into the game, each with the
+// number of updates before it.
 class FrameRecordingGame : public iGameController {
 public:
     void devMode(bool) override {}
     bool init() override { return true; }
-    void update(int ms) override { add("update " + std::to_string(ms)); }
+    void update(int ms) override {
+        add("update " + std::to_string(ms));
+        ++updates;
+    }
     void render() override {}
     void resize(int w, int h) override { add("resize " + std::to_string(w) + "x" + std::to_string(h)); }
     void keyDown(int c) override { add("down " + std::to_string(c)); }
@@ -246,13 +251,36 @@ public:
     bool wantsEscape() const override { return false; }
 
     void add(const std::string& call) {
-        calls.push_back(std::to_string(frame) + ": " + call);
+        calls.push_back(std::to_string(updates) + ": " + call);
         // A backquote opens the console, which takes text as typed.
         if (call == "down 96") consoleOpen = !consoleOpen;
     }
     std::vector<std::string> calls;
-    int frame = 0;
+    int updates = 0;
     bool consoleOpen = false;
+};
+
+// The machine under the frame loop: before each frame it delivers that
+// frame's events from a script; the clock moves 5 ms per reading.
+class ScriptedHost : public LoopHost {
+public:
+    explicit ScriptedHost(std::vector<std::vector<Event>> script) : frames(std::move(script)) {}
+    bool pollEvent(Event& event) override {
+        const std::size_t frame = static_cast<std::size_t>(presented);
+        if (frame >= frames.size() || next >= frames[frame].size()) return false;
+        event = frames[frame][next++];
+        return true;
+    }
+    std::int64_t counter() override { return ticks += platform::counterFrequency() / 200; }
+    void sleepMs(int) override {}
+    void presentFrame(bool) override {
+        ++presented;
+        next = 0;
+    }
+    std::vector<std::vector<Event>> frames;
+    int presented = 0;
+    std::size_t next = 0;
+    std::int64_t ticks = 0;
 };
 
 constexpr int scanA = 4, scanBackquote = 53, scanF5 = 62, scanEsc = 41;
@@ -278,61 +306,40 @@ std::vector<std::vector<Event>> session() {
 
 constexpr int step = 16;
 
-// The frame loop in small: the events of each frame, then the update.
-int runLive(FrameRecordingGame& game, ReplaySession* recorder) {
-    System system(&game);
-    const auto frames = session();
-    int frame = 0;
-    for (; frame < static_cast<int>(frames.size()) && !system.quitRequested(); ++frame) {
-        game.frame = frame;
-        for (const Event& e : frames[frame]) {
-            if (system.quitRequested()) break;
-            if (recorder) recorder->record(frame, e);
-            system.handleEvent(e);
-        }
-        if (system.quitRequested()) break;
-        game.update(step);
-    }
-    if (recorder) recorder->finish(frame);
-    return frame;
-}
-
 } // namespace
 
 TEST(ReplaySession, RecordedEventsReachTheGameAsTheSameCallsInTheSameFrames) {
     testsupport::TempDir dir;
     const std::string path = dir.file("run.replay");
     FrameRecordingGame live;
-    ReplaySession recorder;
-    Replay settings;
-    settings.seed = 99;
-    settings.step = step;
-    std::string error;
-    ASSERT_TRUE(recorder.startRecording(path, settings, error)) << error;
-    const int liveFrames = runLive(live, &recorder);
-    EXPECT_EQ(liveFrames, 9);
-    EXPECT_FALSE(recorder.recording());
+    {
+        ReplaySession recorder;
+        Replay settings;
+        settings.seed = 99;
+        settings.step = step;
+        std::string error;
+        ASSERT_TRUE(recorder.startRecording(path, settings, error)) << error;
+        System system(&live);
+        system.setReplay(&recorder);
+        ScriptedHost host(session());
+        EXPECT_EQ(system.runLoop(host, step), 9);
+        EXPECT_FALSE(recorder.recording()) << "the end line is written when the loop ends";
+    }
 
     // Replaying: live input is ignored except the close request; the
     // recorded events are fed before each frame until the recorded end.
     FrameRecordingGame replayed;
     ReplaySession player;
+    std::string error;
     ASSERT_TRUE(player.startPlaying(path, error)) << error << "\n" << testsupport::readText(path);
     EXPECT_EQ(player.replay().seed, 99u);
-    EXPECT_FALSE(player.acceptsLive(mouse(Type::MouseMove, 3, 3)));
-    EXPECT_FALSE(player.acceptsLive(key(Type::KeyDown, VirtualKey::Escape, scanEsc)));
-    EXPECT_TRUE(player.acceptsLive(make(Type::Close)));
-    EXPECT_TRUE(recorder.acceptsLive(mouse(Type::MouseMove, 3, 3)));
+    EXPECT_EQ(player.replay().endFrame, 9);
     System system(&replayed);
-    int frame = 0;
-    for (; frame < 100; ++frame) {
-        replayed.frame = frame;
-        player.feed(frame, system);
-        if (player.finished(frame) || system.quitRequested()) break;
-        replayed.update(player.replay().step);
-    }
-    EXPECT_EQ(frame, liveFrames);
-    EXPECT_TRUE(system.quitRequested());  // the recorded ESC
+    system.setReplay(&player);
+    std::vector<std::vector<Event>> noise(30, {mouse(Type::MouseMove, 3, 3), key(Type::KeyDown, VirtualKey::F1, 58),
+                                               key(Type::KeyUp, VirtualKey::F1, 58), wheel(4)});
+    ScriptedHost host(noise);
+    EXPECT_EQ(system.runLoop(host, player.replay().step), 9);
     EXPECT_EQ(replayed.calls, live.calls);
     // The run really went through the routing: button sums, deltas, the
     // console's text as typed, F5 and ESC kept from the game.
@@ -342,6 +349,18 @@ TEST(ReplaySession, RecordedEventsReachTheGameAsTheSameCallsInTheSameFrames) {
         "3: button 0 at 12,25", "3: wheel -1", "3: update 16", "4: update 16", "5: down 96", "5: up 96",
         "5: down 103", "5: up 71", "5: update 16", "6: update 16", "7: update 16", "8: update 16"};
     EXPECT_EQ(live.calls, expected);
+
+    // A close request from the window still ends a replay at once.
+    FrameRecordingGame closed;
+    ReplaySession again;
+    ASSERT_TRUE(again.startPlaying(path, error)) << error;
+    System closing(&closed);
+    closing.setReplay(&again);
+    std::vector<std::vector<Event>> closeAfterTwo(3);
+    closeAfterTwo[2] = {make(Type::Close)};
+    ScriptedHost closer(closeAfterTwo);
+    EXPECT_EQ(closing.runLoop(closer, step), 2);
+    EXPECT_TRUE(closing.quitRequested());
 }
 
 TEST(ReplaySession, ARunThatStopsWithoutItsEndLineIsRefusedAsTruncated) {

@@ -4,6 +4,7 @@
 
 #include "openGL/GL.h"
 #include "platform/Clock.h"
+#include "system/ReplaySession.h"
 #include "utils/Logger.h"
 
 namespace {
@@ -15,11 +16,20 @@ bool System::runPass(LoopHost& host, int fixedStepMs) {
     // An event is handled at once and the next pass follows without sleep:
     // input never waits behind a frame.
     if (host.pollEvent(event)) {
+        if (replay && !replay->acceptsLive(event)) return false;
+        if (replay) replay->record(framesDrawn, event);
         handleEvent(event);
         return false;
     }
     bool drawn = false;
     if (takeFrameDue()) {
+        if (replay && replay->playing()) {
+            // The recorded events go through the same routing, before the
+            // frame in which they were handled.
+            replay->feed(framesDrawn, *this);
+            if (replay->finished(framesDrawn)) postQuit(0);
+            if (quitRequested()) return false;
+        }
         const double ticksPerMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
         const std::int64_t frameStart = host.counter();
         const int elapsed = frameElapsed(frameStart);
@@ -46,10 +56,12 @@ int System::runLoop(LoopHost& host, int fixedStepMs, int frameLimit, std::option
     frameStats = FrameStats(frameLimit > 0 ? static_cast<std::size_t>(frameLimit) : FrameStats::defaultCapacity);
     startedAt = processStart;
     previousFrame = host.counter();
+    if (replay) replay->logStart();
     while (!quitRequested()) {
         runPass(host, fixedStepMs);
         if (frameLimit > 0 && framesDrawn >= frameLimit) postQuit(0);
     }
+    if (replay) replay->finish(framesDrawn);
     if (framesDrawn > 0) log.info("Frame timing: %s\n", frameStats.summary().c_str());
     return framesDrawn;
 }

@@ -95,65 +95,10 @@ int runWindowed(const Options& options, System& system, cGame& game, std::int64_
         system.reshape(width, height);
 
         if (!game.init()) fatalError("Game initialization failed.", false);
-<<<<<<< HEAD
-        system.previousFrame = platform::counter();
-        if (replay) replay->logStart();
-
-        int frames = 0;
-        // Each frame's cost (update; render with the swap; what it drew), reported at the end.
-        FrameStats stats(options.frames > 0 ? static_cast<std::size_t>(options.frames) : FrameStats::defaultCapacity);
-        const double ticksPerMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
-        platform::Event event;
-        while (!system.quitRequested()) {
-            if (window.pollEvent(event)) {
-                if (replay && !replay->acceptsLive(event)) continue;
-                if (replay) replay->record(frames, event);
-                system.handleEvent(event);
-                continue;
-            }
-            if (system.takeFrameDue()) {
-                if (replay && replay->playing()) {
-                    // The recorded events go through the same routing, in the
-                    // frame in which they were handled.
-                    replay->feed(frames, system);
-                    if (replay->finished(frames)) system.postQuit(0);
-                    if (system.quitRequested()) continue;
-                }
-                const std::int64_t frameStart = platform::counter();
-                const int elapsed = system.frameElapsed(frameStart);
-                gl::drawCounters() = {};
-                game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
-                const std::int64_t renderStart = platform::counter();
-                game.render();
-                if (system.takeScreenshotRequest()) {
-                    const std::string name = nextScreenshotName();
-                    if (saveScreenshot(name, system.windowWidth, system.windowHeight))
-                        log.info("Screenshot saved to '%s'\n", name.c_str());
-                    else
-                        log.error("Screenshot '%s' could not be saved\n", name.c_str());
-                }
-                window.swapBuffers();
-                const std::int64_t frameEnd = platform::counter();
-                stats.add({static_cast<double>(renderStart - frameStart) / ticksPerMs,
-                           static_cast<double>(frameEnd - renderStart) / ticksPerMs,
-                           static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
-                           gl::drawCounters().triangles});
-                if (++frames == 1) {
-                    log.info("Start-up: %.1f ms to the first frame\n",
-                             static_cast<double>(frameEnd - startedAt) / ticksPerMs);
-                }
-                if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
-            }
-            platform::sleepMs(System::idleSleepMs);
-        }
-
-        if (replay) replay->finish(frames);
-        if (frames > 0) log.info("Frame timing: %s\n", stats.summary().c_str());
-=======
         WindowHost host(window, system);
+        system.setReplay(replay);
         system.runLoop(host, options.fixedStep, options.frames, startedAt);
 
->>>>>>> main
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))

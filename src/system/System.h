@@ -33,6 +33,9 @@ public:
 
     void setGame(iGameController* controller) { game = controller; }
     void setWindow(platform::Window* target) { window = target; }
+    // Records the events the loop handles, or plays recorded ones instead of
+    // the live input (null: neither).
+    void setReplay(ReplaySession* session) { replay = session; }
 
     // Routes one window event (key paths, mouse, size, focus, close).
     void handleEvent(const platform::Event& event);
@@ -93,6 +96,7 @@ private:
     void confine();
     iGameController* game;
     platform::Window* window;
+    ReplaySession* replay = nullptr;
     bool quitPosted = false;
     int quitCode = 0;
     bool screenshotRequested = false;
