@@ -5,7 +5,7 @@
 // GL context: a hidden window is made once (run under Xvfb when headless).
 
 #include "assets/Image.h"
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/GL.h"
@@ -110,7 +110,7 @@ void BM_MapCreate(benchmark::State& state) {
     for (auto _ : state) {
         cGameSetup setup;
         cMap map;
-        map.setSetup(&setup);
+        map.setSettings(&setup.terrain);
         seedRandom(1);
         if (!map.create(level.heights, level.objects)) state.SkipWithError("create failed");
         glFinish();
@@ -156,11 +156,11 @@ void BM_DrawTerrain(benchmark::State& state) {
     view.eye[1] = eye.y;
     view.eye[2] = eye.z;
     view.focus[0] = view.focus[1] = n / 2.0f;
-    setup.camera = &view;
-    setup.sun = &sun;
+    setup.terrain.view = &view;
+    setup.terrain.sun = &sun;
     setup.setTerrainDynamicLOD(state.range(1) != 0);
     cMap map;
-    map.setSetup(&setup);
+    map.setSettings(&setup.terrain);
     map.create(levelOf(n).heights, levelOf(n).objects);
     glViewport(0, 0, 512, 512);
     glEnable(GL_DEPTH_TEST);

@@ -5,7 +5,7 @@
 #include "assets/Image.h"
 #include "assets/Mesh.h"
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 #include "map/LevelLoader.h"
 #include "map/Map.h"
 #include "support/GLTest.h"
@@ -620,7 +620,7 @@ TEST(LevelRules, TheGameFindsEveryShippedLevel) {
     EXPECT_GE(loader.levelCount(), 6u);
     EXPECT_EQ(loader.levelCount(), pairs);
     for (int id = 1; id <= static_cast<int>(pairs); ++id) {
-        const cLevel* level = loader.getLevelById(id);
+        const MapLevel* level = loader.getLevelById(id);
         ASSERT_NE(level, nullptr) << id;
         EXPECT_EQ(level->levelId(), id);
     }
@@ -650,7 +650,7 @@ TEST_F(ShippedMaps, EveryLevelBuildsATerrainThatAgreesWithTheBitmaps) {
         cGameSetup setup;
         cMap map;
         map.setMeshes(&trees);
-        map.setSetup(&setup);
+        map.setSettings(&setup.terrain);
         ASSERT_TRUE(map.create(heights, objects));
         const LevelSurvey& s = level.survey;
         ASSERT_EQ(map.width, s.width);

@@ -3,7 +3,7 @@
 #include "level/Level.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
-#include "system/Keys.h"
+#include "utils/KeyCodes.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
 // Settings block: switch setters and their log lines, reset, and the three
 // mini-map pictures (clean, working, texture).
 
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
 

@@ -94,7 +94,7 @@ TEST(LevelLoaderScan, PairsByNumberWhateverTheListingOrder) {
         ASSERT_TRUE(loader.loadLevels());
         ASSERT_EQ(loader.levelCount(), 2u);
         for (const int id : {1, 2}) {
-            const cLevel* level = loader.getLevelById(id);
+            const MapLevel* level = loader.getLevelById(id);
             ASSERT_NE(level, nullptr);
             EXPECT_EQ(level->levelId(), id);
             const std::string number = "00" + std::to_string(id);

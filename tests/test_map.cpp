@@ -4,7 +4,6 @@
 
 #include "assets/Image.h"
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
 #include "map/Map.h"
 #include "support/TestUtil.h"
 #include "utils/Globals.h"
@@ -98,20 +97,22 @@ TEST(MapBuild, MiniMapColoursPerSeasonAndKind) {
     };
     const Case cases[] = {{false, {138, 198, 57, 255}}, {true, {232, 232, 255, 255}}};
     for (const Case& c : cases) {
-        cGameSetup setup;
+        Image miniMap;
+        TerrainSettings settings;
+        settings.miniMap = &miniMap;
         cMap map;
-        map.setSetup(&setup);
+        map.setSettings(&settings);
         const Rgb marker = c.winter ? white : Rgb{254, 254, 254};
         const Image heights = picture(3, 2, {{80, 80, 80}, waterKey, {80, 80, 80}, marker, {80, 80, 80}, {80, 80, 80}});
         const Image objects = picture(3, 2, {none, none, forestKey, none, none, none});
         ASSERT_TRUE(map.buildFromBitmaps(heights, objects));
         EXPECT_EQ(map.winter, c.winter);
-        ASSERT_EQ(setup.workingMiniMap.width, 3);
-        ASSERT_EQ(setup.workingMiniMap.height, 2);
-        EXPECT_EQ(rgba(setup.workingMiniMap, 0, 0), c.ground);
-        EXPECT_EQ(rgba(setup.workingMiniMap, 1, 1), c.ground);
-        EXPECT_EQ(rgba(setup.workingMiniMap, 1, 0), (std::vector<std::uint8_t>{22, 15, 220, 255}));
-        EXPECT_EQ(rgba(setup.workingMiniMap, 2, 0), (std::vector<std::uint8_t>{58, 167, 31, 255}));
+        ASSERT_EQ(miniMap.width, 3);
+        ASSERT_EQ(miniMap.height, 2);
+        EXPECT_EQ(rgba(miniMap, 0, 0), c.ground);
+        EXPECT_EQ(rgba(miniMap, 1, 1), c.ground);
+        EXPECT_EQ(rgba(miniMap, 1, 0), (std::vector<std::uint8_t>{22, 15, 220, 255}));
+        EXPECT_EQ(rgba(miniMap, 2, 0), (std::vector<std::uint8_t>{58, 167, 31, 255}));
     }
 }
 

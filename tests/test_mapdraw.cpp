@@ -4,7 +4,6 @@
 
 #include "assets/Image.h"
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/Light.h"
@@ -114,8 +113,8 @@ protected:
         sun.setMapSize(32, 32);
         sun.position[0] = sun.position[1] = 16.0f;
         sun.position[2] = 200.0f;  // overhead
-        setup.sun = &sun;
-        setup.camera = &view;
+        settings.sun = &sun;
+        settings.view = &view;
         seedRandom(3);
     }
 
@@ -132,7 +131,7 @@ protected:
     }
 
     void build(cMap& map, const Image& heights, const Image& objects) {
-        map.setSetup(&setup);
+        map.setSettings(&settings);
         ASSERT_TRUE(map.create(heights, objects));
     }
 
@@ -146,7 +145,7 @@ protected:
 
     Sun sun;
     TerrainView view;
-    cGameSetup setup;
+    TerrainSettings settings;
 };
 
 TEST_F(MapDraw, FromAboveTheGroundIsLitGrassAndTheLakeIsWater) {
@@ -261,12 +260,12 @@ TEST_F(MapDraw, CascadedAreasAreLiftedUpOnEvenRowsAndDownOnOddRows) {
     };
     const Case cases[] = {{12, 12, 0}, {37, 12, 1}, {62, 12, 2}, {12, 37, -1}, {37, 37, -2}, {62, 37, -3}};
 
-    setup.setCascadeAreas(true);
+    settings.cascadeAreas = true;
     clear();
     map.render(nullptr, false);
     for (const Case& c : cases) EXPECT_NEAR(heightOver(c.x, c.y), c.lift, 0.05f) << c.x << ", " << c.y;
 
-    setup.setCascadeAreas(false);
+    settings.cascadeAreas = false;
     clear();
     map.render(nullptr, false);
     for (const Case& c : cases) EXPECT_NEAR(heightOver(c.x, c.y), 0.0f, 0.05f) << c.x << ", " << c.y;
@@ -276,7 +275,7 @@ TEST_F(MapDraw, NormalLinesAreBuiltOnceAndDroppedBySmoothing) {
     cMap map;
     build(map, picture(5, 5, 128), picture(5, 5, 0));
     view = topView(4.0f, 4.0f);
-    setup.setTerrainNormal(true);
+    settings.normals = true;
     map.render(nullptr, false);
     ASSERT_TRUE(map.normalLinesBuilt);
     const int used[6] = {25, 9, 4, 4, 4, 4};  // distinct vertices per scale
@@ -447,11 +446,11 @@ TEST_F(MapDraw, TreesInsideTheRectangleAtTheChosenDensity) {
                 << "tree " << i << ", density " << c.density;
     }
 
-    setup.setRenderTrees(false);
+    settings.renderTrees = false;
     clear();
     map.drawTrees(nullptr, light, 1, false);
     EXPECT_TRUE(isBlack(pixelOver(at[0], at[0], 16.0f, 16.0f)));
-    setup.setRenderTrees(true);
+    settings.renderTrees = true;
 
     // Shadow pass: volumes counted in the stencil, no model drawn.
     clear();
@@ -483,7 +482,7 @@ TEST_F(MapDraw, DisposeDeletesEveryBuffer) {
     setPixel(heights, 3, 3, 0, 0, 255);
     build(map, heights, picture(30, 30, 0));
     view = topView(29.0f, 29.0f);
-    setup.setTerrainNormal(true);
+    settings.normals = true;
     map.render(nullptr, false);
     map.drawWater();
     map.setHighlight(1, 1);

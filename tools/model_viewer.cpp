@@ -23,6 +23,7 @@
 #include "assets/MeshCont.h"
 #include "assets/Texture.h"
 #include "openGL/GL.h"
+#include "assets/BackBuffer.h"
 #include "openGL/OffscreenGL.h"
 #include "platform/Window.h"
 #include "utils/Logger.h"

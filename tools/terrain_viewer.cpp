@@ -18,11 +18,12 @@
 
 #include "assets/Image.h"
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 #include "map/LevelLoader.h"
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/GL.h"
+#include "assets/BackBuffer.h"
 #include "openGL/OffscreenGL.h"
 #include "openGL/Light.h"
 #include "openGL/RenderSetup.h"
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
         return exitFailed;
     }
     cLevelLoader loader;
-    const cLevel* level = loader.loadLevels() ? loader.getLevelById(options.level) : nullptr;
+    const MapLevel* level = loader.loadLevels() ? loader.getLevelById(options.level) : nullptr;
     if (!level) {
         std::fprintf(stderr, "terrain_viewer: no level %d in %s/maps\n", options.level, dataDir.string().c_str());
         return exitFailed;
@@ -202,11 +203,11 @@ int main(int argc, char** argv) {
     setup.reset();
     Sun sun;
     TerrainView view;
-    setup.sun = &sun;
-    setup.camera = &view;
+    setup.terrain.sun = &sun;
+    setup.terrain.view = &view;
     cMap map;
     map.setMeshes(&meshes);
-    map.setSetup(&setup);
+    map.setSettings(&setup.terrain);
     if (!map.create(heights, objects)) {
         std::fprintf(stderr, "terrain_viewer: level %d does not build\n", options.level);
         return exitFailed;

@@ -3,11 +3,13 @@
 #include "level/Level.h"
 #include "openGL/DrawUtils.h"
 #include "openGL/GL.h"
-#include "system/Keys.h"
+#include "utils/KeyCodes.h"
 #include "utils/Logger.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,11 @@ constexpr float nearPlane = 1.0f;
 constexpr float farPlane = 1000.0f;
 constexpr int carriedAtStart = 99;
 constexpr GLint stencilClear = 15;
+
+// Every map pair the level loader finds becomes one of the game's levels.
+std::unique_ptr<MapLevel> makeLevel(int id, const std::string& heightMapPath, const std::string& objectMapPath) {
+    return std::make_unique<cLevel>(id, heightMapPath, objectMapPath);
+}
 
 } // namespace
 
@@ -31,6 +38,9 @@ cGame::~cGame() {
 }
 
 int cGame::currentLevelId() const { return level ? level->levelId() : -1; }
+
+// The loader holds only levels the game made (makeLevel), so the cast is exact.
+cLevel* cGame::levelById(int id) const { return static_cast<cLevel*>(levelLoader.getLevelById(id)); }
 
 void cGame::devMode(bool on) {
     devModeFlag = on;
@@ -51,7 +61,7 @@ bool cGame::init() {
     sound.load();
 
     log.debug("cGame: Loading levels.. \n");
-    if (!levelLoader.loadLevels()) {
+    if (!levelLoader.loadLevels(makeLevel)) {
         log.debug("cGame: Loading levels .. FAILED\n");
         return false;
     }
@@ -109,7 +119,7 @@ bool cGame::levelChange(int n) {
     score = level ? level->score : 0;
     cLevel* previous = level;
 
-    cLevel* next = levelLoader.getLevelById(n);
+    cLevel* next = levelById(n);
     if (!next) {
         backToMenu();
         level = nullptr;

@@ -10,7 +10,7 @@
 #include "game/FrameRateMeter.h"
 #include "map/LevelLoader.h"
 #include "openGL/RenderSetup.h"
-#include "system/GameInterface.h"
+#include "game/GameController.h"
 
 #include <cstdint>
 
@@ -47,6 +47,8 @@ public:
 
     bool levelChange(int n);
     void msgMenu(int code);
+    // The level with this number from the level list, or null.
+    cLevel* levelById(int id) const;
 
     int score = 0;
     cTexture textures;

@@ -4,7 +4,7 @@
 #include "assets/Texture.h"
 #include "openGL/GL.h"
 #include "openGL/RenderSetup.h"
-#include "system/Keys.h"
+#include "utils/KeyCodes.h"
 #include "utils/Logger.h"
 
 #include <glm/glm.hpp>
@@ -34,8 +34,8 @@ const char* cLevel::stateName(int state) {
     return state >= 0 && state <= NOT_INITIALIZED ? stateNames[state] : "UNKNOWN";
 }
 
-cLevel::cLevel(int id_, const std::string& heightMapName, const std::string& objectMapName)
-    : id(id_), heightMapFile("maps/" + heightMapName), objectMapFile("maps/" + objectMapName) {}
+cLevel::cLevel(int levelNumber, const std::string& heightMapPath, const std::string& objectMapPath)
+    : MapLevel(levelNumber, heightMapPath, objectMapPath) {}
 
 cLevel::~cLevel() = default;
 
@@ -66,13 +66,13 @@ bool cLevel::init(RenderSetup& renderSetup) {
     projection = &renderSetup;
     treeDensity = 10;
     settings.reset();
-    settings.camera = &view;
-    settings.sun = &sun;
+    settings.terrain.view = &view;
+    settings.terrain.sun = &sun;
 
     Image heightMap, objectMap;
-    if (!heightMap.load(heightMapFile.c_str()) || !objectMap.load(objectMapFile.c_str())) return false;
+    if (!heightMap.load(heightMapPath().c_str()) || !objectMap.load(objectMapPath().c_str())) return false;
 
-    map.setSetup(&settings);
+    map.setSettings(&settings.terrain);
     map.setMeshes(meshes);
     if (!map.create(heightMap, objectMap)) return false;
 

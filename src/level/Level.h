@@ -7,8 +7,9 @@
 // trees), its settings block and its sun, seen through a preview camera that
 // circles the map. Soldiers, the level camera and the HUD join it later.
 
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 #include "map/Map.h"
+#include "map/MapLevel.h"
 #include "map/TerrainView.h"
 #include "openGL/Light.h"
 
@@ -21,7 +22,7 @@ class cMeshCont;
 class KeyState;
 class RenderSetup;
 
-class cLevel {
+class cLevel : public MapLevel {
 public:
     enum State : std::int32_t {
         STARTING = 0,
@@ -35,14 +36,11 @@ public:
     };
     static const char* stateName(int state);
 
-    cLevel(int id, const std::string& heightMapName, const std::string& objectMapName);
-    virtual ~cLevel();
+    // The paths are "maps/<file name>", as the level loader hands them.
+    cLevel(int levelNumber, const std::string& heightMapPath, const std::string& objectMapPath);
+    ~cLevel() override;
     cLevel(const cLevel&) = delete;
     cLevel& operator=(const cLevel&) = delete;
-
-    int levelId() const { return id; }
-    const std::string& heightMapPath() const { return heightMapFile; }
-    const std::string& objectMapPath() const { return objectMapFile; }
 
     void devMode(bool on);
     void setKeyState(const KeyState* table) { keyState = table; }
@@ -82,9 +80,6 @@ private:
     void setState(int next);
     void placePreviewCamera();
 
-    int id;
-    std::string heightMapFile;  // "maps/<name>"
-    std::string objectMapFile;
     bool devModeFlag = false;
     int levelState = NOT_INITIALIZED;
     int viewportWidth = 800;

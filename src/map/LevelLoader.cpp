@@ -76,7 +76,7 @@ char cLevelLoader::mapTypeFromName(const char* name) {
     return name[typePos];
 }
 
-bool cLevelLoader::loadLevels() {
+bool cLevelLoader::loadLevels(const LevelMaker& make) {
     std::vector<platform::DirEntry> entries;
     if (!platform::listDirectory(mapFolder, entries)) {
         log.error("Invalid file handle.\n");
@@ -116,14 +116,22 @@ bool cLevelLoader::loadLevels() {
             break;
         }
         log.info("Creating level from '%s' with id: %d\n", heightName.c_str(), id);
-        levels.push_back(std::make_unique<cLevel>(id, heightName, object->second));
+        const std::string heightPath = std::string(mapFolder) + "/" + heightName;
+        const std::string objectPath = std::string(mapFolder) + "/" + object->second;
+        std::unique_ptr<MapLevel> level =
+            make ? make(id, heightPath, objectPath) : std::make_unique<MapLevel>(id, heightPath, objectPath);
+        if (!level) {
+            log.error("No level could be made for map %d\n", id);
+            break;
+        }
+        levels.push_back(std::move(level));
         ++expected;
     }
     log.info("Found %d level(s)\n", static_cast<int>(levels.size()));
     return true;
 }
 
-cLevel* cLevelLoader::getLevelById(int id) const {
+MapLevel* cLevelLoader::getLevelById(int id) const {
     for (const auto& level : levels)
         if (level && level->levelId() == id) return level.get();
     return nullptr;

@@ -5,11 +5,17 @@
 // no gap. The loader owns the levels; the game controller asks for them by
 // number. Main thread only.
 
-#include "level/Level.h"
+#include "map/MapLevel.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
+
+// Makes the level of one map pair; the paths are "maps/<file name>".
+using LevelMaker =
+    std::function<std::unique_ptr<MapLevel>(int id, const std::string& heightMapPath, const std::string& objectMapPath)>;
 
 class cLevelLoader {
 public:
@@ -26,16 +32,17 @@ public:
     static int mapIdFromName(const char* name);
     static char mapTypeFromName(const char* name);
 
-    // Scans "maps" and rebuilds the level list. False only when the folder
-    // cannot be listed; the old list is then kept.
-    bool loadLevels();
+    // Scans "maps" and rebuilds the level list, each level made by `make`
+    // (a plain MapLevel when it is empty). False only when the folder cannot
+    // be listed; the old list is then kept.
+    bool loadLevels(const LevelMaker& make = {});
     // The level with this id, or null.
-    cLevel* getLevelById(int id) const;
+    MapLevel* getLevelById(int id) const;
     // Deletes every level.
     void dispose();
 
     std::size_t levelCount() const { return levels.size(); }
 
 private:
-    std::vector<std::unique_ptr<cLevel>> levels;  // ascending id
+    std::vector<std::unique_ptr<MapLevel>> levels;  // ascending id
 };

@@ -2,7 +2,6 @@
 
 #include "assets/Image.h"
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
 
@@ -93,7 +92,7 @@ bool cMap::buildFromBitmaps(const Image& heightMap, const Image& objectMap) {
         return false;
     }
     resize(heightMap.width, heightMap.height);
-    Image* miniMap = setup ? &setup->workingMiniMap : nullptr;
+    Image* miniMap = settings->miniMap;
     if (miniMap) miniMap->resize(width, height, false);
 
     winter = samePixel(heightMap.at(0, height - 1), snowMarker);

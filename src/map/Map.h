@@ -6,13 +6,14 @@
 // under a point). Map space: x = column, y = row, z = height up; one grid
 // step is one world unit.
 //
-// The level sets the mesh container (tree models) and its settings block
-// (flags, mini-map picture, camera and sun links) before `create`. The
+// The level sets the mesh container (tree models) and its terrain settings
+// (switches, mini-map picture, view and sun links) before `create`. The
 // queries need no GL; construction and drawing need the game's context
 // current. Main thread only.
 
 #include "map/Area.h"
 #include "map/MapUtils.h"
+#include "map/TerrainSettings.h"
 #include "openGL/GL.h"
 #include "utils/Math.h"
 
@@ -22,7 +23,6 @@
 
 class Image;
 class cMeshCont;
-class cGameSetup;
 
 struct MapTree {
     std::int32_t kind = 0;         // 0, 1 or 2: which tree model pair
@@ -41,6 +41,8 @@ public:
     static constexpr std::int32_t waterType = 1;
     static constexpr std::int32_t forestType = 2;
     static constexpr std::int32_t offMapType = 5;
+    // What a map without settings uses: nothing in view, default switches.
+    static inline const TerrainSettings defaultSettings{};
 
     cMap();
     ~cMap();
@@ -48,7 +50,7 @@ public:
     cMap& operator=(const cMap&) = delete;
 
     void setMeshes(cMeshCont* meshContainer) { meshes = meshContainer; }
-    void setSetup(cGameSetup* settings) { setup = settings; }
+    void setSettings(const TerrainSettings* terrainSettings) { settings = terrainSettings ? terrainSettings : &defaultSettings; }
 
     // Construction (Map.cpp).
     bool create(const Image& heightMap, const Image& objectMap);
@@ -111,7 +113,7 @@ public:
     float grassColour[4];
     float waterColour[4];
     cMeshCont* meshes = nullptr;
-    cGameSetup* setup = nullptr;
+    const TerrainSettings* settings = &defaultSettings;
 
     GLuint vertexBuffer = 0;
     GLuint normalLineBuffers[scaleCount] = {};

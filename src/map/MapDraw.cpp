@@ -3,7 +3,6 @@
 // lines and the outline of the cell under the mouse.
 
 #include "assets/MeshCont.h"
-#include "game/GameSetup.h"
 #include "map/Map.h"
 #include "map/TerrainView.h"
 #include "openGL/Light.h"
@@ -66,11 +65,11 @@ void cMap::render(const Point2D<float>* /*view*/, bool shadowPass) {
 }
 
 void cMap::drawSurface(bool shadowPass) {
-    if (!hasRows() || shadowPass || !setup || !setup->camera || vertexBuffer == 0) return;
-    const TerrainView& camera = *setup->camera;
-    const Sun& sun = setup->sun ? *setup->sun : defaultSun();
-    const bool cascade = setup->cascadeAreas();
-    const bool dynamicLOD = setup->terrainDynamicLOD();
+    if (!hasRows() || shadowPass || !settings->view || vertexBuffer == 0) return;
+    const TerrainView& camera = *settings->view;
+    const Sun& sun = settings->sun ? *settings->sun : defaultSun();
+    const bool cascade = settings->cascadeAreas;
+    const bool dynamicLOD = settings->dynamicLOD;
 
     glPushMatrix();
     glUseProgram(litProgram.program);
@@ -100,7 +99,7 @@ void cMap::drawSurface(bool shadowPass) {
     disableAttribute(litProgram.position);
     disableAttribute(litProgram.normal);
 
-    if (setup->terrainNormal()) {
+    if (settings->normals) {
         if (!normalLinesBuilt) buildNormalLines();
         glUseProgram(lineProgram.program);
         glUniformMatrix4fv(lineProgram.mvp, 1, GL_FALSE, camera.mvp);
@@ -168,7 +167,7 @@ void cMap::drawTriangleList(bool shadowPass) {
         }
     }
     glEnd();
-    if (setup && setup->terrainNormal()) {
+    if (settings->normals) {
         glDisable(GL_LIGHTING);
         glBegin(GL_LINES);
         glColor3f(1.0f, 0.0f, 0.0f);
@@ -184,8 +183,8 @@ void cMap::drawTriangleList(bool shadowPass) {
 }
 
 void cMap::drawWater() {
-    if (!hasRows() || !showWater || !setup || !setup->camera) return;
-    const TerrainView& camera = *setup->camera;
+    if (!hasRows() || !showWater || !settings->view) return;
+    const TerrainView& camera = *settings->view;
     glCullFace(terrainCulledFace);
     glPushMatrix();
     if (waterBuffers[0] == 0) createWaterVBO();
@@ -193,7 +192,7 @@ void cMap::drawWater() {
     glUniformMatrix4fv(waterProgram.mvp, 1, GL_FALSE, camera.mvp);
     glUniform4f(waterProgram.color, waterSurfaceColour[0], waterSurfaceColour[1], waterSurfaceColour[2],
                 waterSurfaceColour[3]);
-    const int s = waterScaleFor(camera.eye, camera.focus, setup->terrainDynamicLOD());
+    const int s = waterScaleFor(camera.eye, camera.focus, settings->dynamicLOD);
     glBindBuffer(GL_ARRAY_BUFFER, waterBuffers[s]);
     enableAttribute(waterProgram.position);
     pointAttribute(waterProgram.position, 0, 0);
@@ -208,7 +207,7 @@ void cMap::drawWater() {
 
 void cMap::drawTrees(const Point2D<float>* rect, const float light[3], int density, bool shadowPass) {
     if (trees.empty() || !meshes) return;
-    if (setup && !setup->renderTrees()) return;
+    if (!settings->renderTrees) return;
     const float* top = winter ? snowColour : forestColour;
     const int every = std::max(density, 1);
     int visible = 0;

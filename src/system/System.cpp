@@ -1,6 +1,6 @@
 #include "system/System.h"
 
-#include "openGL/OffscreenGL.h"
+#include "assets/BackBuffer.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"

@@ -4,7 +4,7 @@
 // Everything runs on the main thread except the periodic timer's tick, which
 // only raises the atomic frame-due flag.
 
-#include "system/GameInterface.h"
+#include "game/GameController.h"
 #include "system/Keys.h"
 #include "system/Options.h"
 

@@ -1,4 +1,4 @@
-#include "game/GameSetup.h"
+#include "level/GameSetup.h"
 
 #include "utils/Logger.h"
 
@@ -62,17 +62,17 @@ void cGameSetup::setLOD(bool on) {
 }
 
 void cGameSetup::setTerrainNormal(bool on) {
-    m_terrainNormal = on;
+    terrain.normals = on;
     log.debug("terrainNormal: %d\n", on ? 1 : 0);
 }
 
 void cGameSetup::setTerrainDynamicLOD(bool on) {
-    m_terrainDynamicLOD = on;
+    terrain.dynamicLOD = on;
     log.debug("terrainDynamicLOD: %d\n", on ? 1 : 0);
 }
 
 void cGameSetup::setCascadeAreas(bool on) {
-    m_cascadeAreas = on;
+    terrain.cascadeAreas = on;
     log.debug("cascadeAreas: %d\n", on ? 1 : 0);
 }
 
@@ -87,7 +87,7 @@ void cGameSetup::setRenderQuops(bool on) {
 }
 
 void cGameSetup::setRenderTrees(bool on) {
-    m_renderTrees = on;
+    terrain.renderTrees = on;
     log.debug("renderTrees: %d\n", on ? 1 : 0);
 }
 

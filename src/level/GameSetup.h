@@ -8,16 +8,14 @@
 // operations need the game's context current.
 
 #include "assets/Image.h"
+#include "map/TerrainSettings.h"
 #include "openGL/GL.h"
-
-struct TerrainView;
-class Sun;
 
 class cGameSetup {
 public:
     static constexpr int miniMapTextureSize = 64;
 
-    cGameSetup() = default;
+    cGameSetup() { terrain.miniMap = &workingMiniMap; }
     cGameSetup(const cGameSetup&) = delete;
     cGameSetup& operator=(const cGameSetup&) = delete;
 
@@ -40,12 +38,12 @@ public:
     bool useDayCycle() const { return m_useDayCycle; }
     bool fov() const { return m_fov; }
     bool lod() const { return m_lod; }
-    bool terrainNormal() const { return m_terrainNormal; }
-    bool terrainDynamicLOD() const { return m_terrainDynamicLOD; }
-    bool cascadeAreas() const { return m_cascadeAreas; }
+    bool terrainNormal() const { return terrain.normals; }
+    bool terrainDynamicLOD() const { return terrain.dynamicLOD; }
+    bool cascadeAreas() const { return terrain.cascadeAreas; }
     bool camStickToTerrain() const { return m_camStickToTerrain; }
     bool renderQuops() const { return m_renderQuops; }
-    bool renderTrees() const { return m_renderTrees; }
+    bool renderTrees() const { return terrain.renderTrees; }
 
     // Logs the header and every switch at its default, in block order, then
     // makes the mini-map texture (the previous one, if any, is deleted).
@@ -59,6 +57,9 @@ public:
 
     Image cleanMiniMap;
     Image workingMiniMap;
+    // What the terrain reads: the four terrain switches above live here, with
+    // the view (the level's camera) and sun links and the working mini-map.
+    TerrainSettings terrain;
     GLuint miniMapTexture = 0;
 
     // Picking matrices of the last frame, as OpenGL returns them.
@@ -69,9 +70,7 @@ public:
     // Links the level fills; null until then.
     const int* viewportWidth = nullptr;
     const int* viewportHeight = nullptr;
-    const TerrainView* camera = nullptr;
     const float* projection = nullptr;  // 16 floats, column-major
-    Sun* sun = nullptr;
     const int* treeDensity = nullptr;
 
 private:
@@ -81,10 +80,6 @@ private:
     bool m_useDayCycle = false;
     bool m_fov = true;
     bool m_lod = true;
-    bool m_terrainNormal = false;
-    bool m_terrainDynamicLOD = false;
-    bool m_cascadeAreas = false;
     bool m_camStickToTerrain = false;
     bool m_renderQuops = true;
-    bool m_renderTrees = true;
 };

@@ -1,0 +1,2 @@
+// Game code that includes SDL itself: the check must refuse it.
+#include <SDL.h>
