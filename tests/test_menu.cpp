@@ -195,6 +195,7 @@ TEST_F(StatusBarGL, DrawsTheTwoToneBoxAndDarkText) {
     bar.setText("MMMM");
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);  // as the game draws its overlays
     glClearColor(0, 0, 0, 0);
     draw::setup2D(w, h);
     bar.draw();
