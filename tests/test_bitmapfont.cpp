@@ -90,6 +90,32 @@ TEST(BitmapFontFaces, RasterizerRefusesSillySizes) {
     EXPECT_FALSE(r.render('A', glyph)) << "a closed rasteriser renders nothing";
 }
 
+TEST(BitmapFontMeasure, TrimmedColumnsGiveOffsetAndWidth) {
+    // Cells 12 x 3 with the pen at column 3 and a spacing of 2; '#' is ink.
+    const struct {
+        const char* rows[3];
+        int left, width;
+        const char* what;
+    } cases[] = {
+        {{"   ###      ", "   ###      ", "            "}, 0, 3, "ink from the pen"},
+        {{"     ##     ", "            ", "            "}, 0, 4, "a left bearing counts into the width"},
+        {{" #####      ", "            ", "   #        "}, -2, 5, "an overhang left of the pen"},
+        {{"   #        ", "            ", "            "}, 0, 2, "narrower than the spacing: the spacing"},
+        {{"    #       ", "            ", "            "}, 0, 2, "as wide as the spacing: the spacing"},
+        {{"            ", "            ", "            "}, 0, 2, "no ink (the space)"},
+        {{"############", "            ", "            "}, -3, 12, "the whole cell"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> cell;
+        for (const char* row : c.rows)
+            for (int x = 0; x < 12; ++x) cell.push_back(row[x] == '#' ? 200 : 0);
+        int left = 99, w = 99;
+        BitmapFont::measureCell(cell.data(), 12, 3, 3, 2, left, w);
+        EXPECT_EQ(left, c.left) << c.what;
+        EXPECT_EQ(w, c.width) << c.what;
+    }
+}
+
 using BitmapFontGL = GLTest;
 
 TEST_F(BitmapFontGL, ProportionalMetricsFollowTheMeasuredGlyphs) {
@@ -125,23 +151,6 @@ TEST_F(BitmapFontGL, FixedPitchGivesEveryCharacterTheWidestAdvance) {
     EXPECT_EQ(font.spacing, widest / 4);
     EXPECT_EQ(width(font, "i"), width(font, "W"));
     EXPECT_EQ(width(font, "iii"), 2 * font.spacing + 3 * widest);
-}
-
-TEST_F(BitmapFontGL, AGlyphNarrowerThanTheSpacingGetsTheSpacing) {
-    // The serif face's bar is thinner than a quarter of the average width.
-    BitmapFont font;
-    ASSERT_TRUE(font.load(BitmapFont::TIMES_NEW_ROMAN, 18, 0, 0, false));
-    const int firstSpacing = (font.cellWidth / 3) / 4;  // a / 4 while measuring
-    platform::FontRasterizer r;
-    platform::FontRequest request;
-    request.family = BitmapFont::installedFamily(BitmapFont::TIMES_NEW_ROMAN);
-    request.pixelHeight = BitmapFont::pointsToPixels(18);
-    ASSERT_TRUE(r.open(request));
-    platform::GlyphBitmap bar;
-    ASSERT_TRUE(r.render('|', bar));
-    ASSERT_LE(bar.left + bar.width, firstSpacing) << "the bar's ink should be no wider than the spacing";
-    EXPECT_EQ(font.glyphWidth['|'], firstSpacing);
-    for (int c = 33; c <= 126; ++c) EXPECT_GE(font.glyphWidth[c], firstSpacing) << char(c);
 }
 
 TEST_F(BitmapFontGL, WidthAppliesTheFaceScaledToTheRequestedAverage) {

@@ -92,6 +92,12 @@ TEST_F(GameController, StartsTheFirstLevelAndWalksThroughTheList) {
     EXPECT_TRUE(game.levelChange(3));
     EXPECT_EQ(game.level, nullptr);
     EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    // The menu enters for one step from where it went out (-166 -> -150),
+    // then slides out again and asks for level 1.
+    game.update(16);
+    EXPECT_EQ(game.level, nullptr);
+    EXPECT_EQ(game.menu.x, -150);
+    EXPECT_EQ(game.menu.state, cMenu::LEAVING);
     game.update(16);
     ASSERT_NE(game.level, nullptr);
     EXPECT_EQ(game.level->levelId(), 1);

@@ -14,8 +14,10 @@
 #include "openGL/Light.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+class BitmapFont;
 class cTexture;
 class cSound;
 class cMeshCont;
@@ -65,6 +67,13 @@ public:
     State state() const { return static_cast<State>(levelState); }
 
     int score = 0;
+    // The squad takes no damage while set; on after every init.
+    bool godMode = true;
+    // Handed over by the game controller after init: its fonts 1 to 4 (the
+    // banners), and where the level's console lines and status text go.
+    BitmapFont* fonts = nullptr;
+    std::function<void(const char*)> printLine;
+    std::function<void(const char*)> showStatus;
     int carriedGrenades = 99;
     int carriedRockets = 99;
     int levelClock = 0;

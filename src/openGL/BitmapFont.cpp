@@ -59,6 +59,22 @@ int BitmapFont::pointsToPixels(int points) {
     return static_cast<int>(std::labs(device) / static_cast<double>(pointTenths) + 0.5);
 }
 
+void BitmapFont::measureCell(const std::uint8_t* coverage, int W, int H, int M, int spacing, int& left,
+                             int& widthOut) {
+    std::vector<bool> inked(static_cast<std::size_t>(W > 0 ? W : 0), false);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (coverage[static_cast<std::size_t>(y) * W + x] != 0) inked[x] = true;
+    int leading = 0;
+    while (leading < W && !inked[leading]) ++leading;
+    int trailing = 0;
+    while (trailing < W && !inked[W - 1 - trailing]) ++trailing;
+    left = -M + leading;
+    if (left > 0) left = 0;
+    widthOut = W - M - trailing - left;
+    if (widthOut <= spacing) widthOut = spacing;
+}
+
 BitmapFont::BitmapFont() = default;
 
 BitmapFont::~BitmapFont() { dispose(); }
@@ -164,7 +180,6 @@ void BitmapFont::initialize() {
     const int atlasHeight = cellsPerRow * H;
     std::vector<std::uint32_t> atlas(static_cast<std::size_t>(atlasWidth) * atlasHeight, opaqueBlack);
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(W) * H);  // row 0 = top
-    std::vector<bool> inked(static_cast<std::size_t>(W));
     platform::GlyphBitmap glyph;
 
     for (int c = firstChar; c <= lastChar; ++c) {
@@ -184,19 +199,7 @@ void BitmapFont::initialize() {
                 }
             }
         }
-        std::fill(inked.begin(), inked.end(), false);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (cell[static_cast<std::size_t>(y) * W + x] != 0) inked[x] = true;
-        int leading = 0;
-        while (leading < W && !inked[leading]) ++leading;
-        int trailing = 0;
-        while (trailing < W && !inked[W - 1 - trailing]) ++trailing;
-
-        leftOffset[c] += leading;
-        if (leftOffset[c] > 0) leftOffset[c] = 0;
-        glyphWidth[c] = W - M - trailing - leftOffset[c];
-        if (glyphWidth[c] <= spacing) glyphWidth[c] = spacing;
+        measureCell(cell.data(), W, H, M, spacing, leftOffset[c], glyphWidth[c]);
 
         const int column = (c % cellsPerRow) * W;
         const int rowBase = atlasHeight - ((c / cellsPerRow) + 1) * H;

@@ -41,6 +41,13 @@ public:
     // Em height in pixels for a height in points at 96 pixels per inch.
     static int pointsToPixels(int points);
 
+    // The measuring rule for one rendered cell of W x H coverage bytes (row 0
+    // on top, the pen at column M): the left offset is the glyph's overhang
+    // left of the pen (0 or negative); the width runs from there to the last
+    // inked column, raised to the spacing when it is not above it.
+    static void measureCell(const std::uint8_t* coverage, int W, int H, int M, int spacing, int& leftOffset,
+                            int& glyphWidth);
+
     BitmapFont();
     ~BitmapFont();
     BitmapFont(const BitmapFont&) = delete;

@@ -35,6 +35,24 @@ int scaled(long fontUnits, int pixelsPerEm, int unitsPerEm) {
     return static_cast<int>(std::lround(static_cast<double>(fontUnits) * pixelsPerEm / unitsPerEm));
 }
 
+// The average character width as the font tables of the classic Windows
+// faces state it: the advances of the lower-case letters and the space,
+// weighted by how often they occur in English text (weights per 1000).
+// Newer builds of free faces store a plain average over all their glyphs
+// instead, which is wider; weighting keeps their metrics those of the faces
+// they stand in for.
+int weightedAverageWidth(FT_Face face) {
+    static constexpr int weights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                                        56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166};
+    double sum = 0.0;
+    for (int i = 0; i < 27; ++i) {
+        const FT_ULong code = i < 26 ? static_cast<FT_ULong>('a' + i) : ' ';
+        if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP) != 0) return 0;
+        sum += weights[i] * (static_cast<double>(face->glyph->linearHoriAdvance) / 65536.0);
+    }
+    return static_cast<int>(std::lround(sum / 1000.0));
+}
+
 // 26.6 fixed point to whole pixels, rounded up (FreeType's own size metrics).
 int ceil26(FT_Pos value) { return static_cast<int>((value + 63) >> 6); }
 
@@ -139,7 +157,8 @@ bool FontRasterizer::open(const FontRequest& request) {
     if (os2 && upem > 0 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
         m.ascent = scaled(os2->usWinAscent, ppemY, upem);
         m.descent = scaled(os2->usWinDescent, ppemY, upem);
-        m.averageCharWidth = scaled(os2->xAvgCharWidth, ppemX, upem);
+        m.averageCharWidth = weightedAverageWidth(f);
+        if (m.averageCharWidth < 1) m.averageCharWidth = scaled(os2->xAvgCharWidth, ppemX, upem);
     } else {
         m.ascent = ceil26(f->size->metrics.ascender);
         m.descent = ceil26(-f->size->metrics.descender);
