@@ -174,7 +174,7 @@ TEST_F(BitmapFontGL, UnknownFaceIsRefusedWithALogLine) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(BitmapFontGL, AtlasAlphaIsGlyphCoverageAndUnusedCellsStayOpaqueBlack) {
+TEST_F(BitmapFontGL, AtlasAlphaIsGlyphCoverageAndTheGlyphlessCellIsOpaqueBlack) {
     BitmapFont font;
     ASSERT_TRUE(font.load(BitmapFont::ARIAL, 10, 0, 0, false));
     glBindTexture(GL_TEXTURE_2D, font.texture);
@@ -183,6 +183,7 @@ TEST_F(BitmapFontGL, AtlasAlphaIsGlyphCoverageAndUnusedCellsStayOpaqueBlack) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &th);
     ASSERT_EQ(tw, 16 * font.cellWidth);
     ASSERT_EQ(th, 16 * font.cellHeight);
+    // Only the band of cell rows 2 .. 7 (characters 32 .. 127) is uploaded.
     std::vector<std::uint8_t> texels(static_cast<std::size_t>(tw) * th * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
@@ -201,10 +202,8 @@ TEST_F(BitmapFontGL, AtlasAlphaIsGlyphCoverageAndUnusedCellsStayOpaqueBlack) {
     };
     const int area = font.cellWidth * font.cellHeight;
     int black, clear, inked;
-    cell(7, black, clear, inked);
-    EXPECT_EQ(black, area) << "control characters have no glyph";
-    cell(200, black, clear, inked);
-    EXPECT_EQ(black, area);
+    cell(127, black, clear, inked);
+    EXPECT_EQ(black, area) << "127 has no glyph: its cell stays opaque black";
     cell(' ', black, clear, inked);
     EXPECT_EQ(clear, area) << "the space cell is fully transparent";
     cell('H', black, clear, inked);

@@ -175,10 +175,15 @@ void BitmapFont::initialize() {
     cellHeight = H;
     cellMargin = M;
 
-    // Atlas row 0 is the bottom of the texture, as OpenGL takes it.
+    // Atlas row 0 is the bottom of the texture, as OpenGL takes it. Only the
+    // band of cell rows holding characters 32 .. 127 is ever sampled, so only
+    // that band is built and uploaded; the big fonts' atlases run to tens of
+    // megabytes, and filling the rest cost most of the start-up.
     const int atlasWidth = cellsPerRow * W;
     const int atlasHeight = cellsPerRow * H;
-    std::vector<std::uint32_t> atlas(static_cast<std::size_t>(atlasWidth) * atlasHeight, opaqueBlack);
+    const int bandBottom = atlasHeight - (listCount + firstChar - 1) / cellsPerRow * H - H;
+    const int bandHeight = (listCount / cellsPerRow) * H;
+    std::vector<std::uint32_t> band(static_cast<std::size_t>(atlasWidth) * bandHeight, opaqueBlack);
     std::vector<std::uint8_t> cell(static_cast<std::size_t>(W) * H);  // row 0 = top
     platform::GlyphBitmap glyph;
 
@@ -200,11 +205,12 @@ void BitmapFont::initialize() {
             }
         }
         measureCell(cell.data(), W, H, M, spacing, leftOffset[c], glyphWidth[c]);
+        glyphInked[c] = std::any_of(cell.begin(), cell.end(), [](std::uint8_t v) { return v != 0; });
 
         const int column = (c % cellsPerRow) * W;
-        const int rowBase = atlasHeight - ((c / cellsPerRow) + 1) * H;
+        const int rowBase = atlasHeight - ((c / cellsPerRow) + 1) * H - bandBottom;
         for (int y = 0; y < H; ++y) {
-            std::uint32_t* out = &atlas[static_cast<std::size_t>(rowBase + (H - 1 - y)) * atlasWidth + column];
+            std::uint32_t* out = &band[static_cast<std::size_t>(rowBase + (H - 1 - y)) * atlasWidth + column];
             const std::uint8_t* in = &cell[static_cast<std::size_t>(y) * W];
             for (int x = 0; x < W; ++x) out[x] = whiteWithAlpha(in[x]);
         }
@@ -239,7 +245,8 @@ void BitmapFont::initialize() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, atlas.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bandBottom, atlasWidth, bandHeight, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
     glBindTexture(GL_TEXTURE_2D, 0);
     fontLog.debug("BitmapFont::initialize(): %s@%d/%d-%d/%d: texture: [%d x %d]\n", faceNames[face], height, width, -M, W,
               atlasWidth, atlasHeight);
@@ -253,6 +260,10 @@ void BitmapFont::initialize() {
         const float t0 = 1.0f - static_cast<float>((c / cellsPerRow) + 1) / cells;
         const float s1 = s0 + (w / cellW) / cells;
         const float t1 = t0 + 1.0f / cells;
+        glyphTexture[c][0] = s0;
+        glyphTexture[c][1] = t0;
+        glyphTexture[c][2] = s1;
+        glyphTexture[c][3] = t1;
         glNewList(listBase + static_cast<GLuint>(c - firstChar), GL_COMPILE);
         glBegin(GL_QUADS);
         glTexCoord2f(s0, t0);
@@ -297,10 +308,6 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     if (!initialized) initialize();
     if (!initialized || !text || length < 1) return;
 
-    // Only printable characters have lists; anything else is dropped here.
-    constexpr int chunk = 256;
-    unsigned char codes[chunk];
-
     const int textW = textWidth(text, length);
     if (horizontalAlignment == CENTRE)
         x -= textW / 2;
@@ -320,19 +327,37 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     glPushMatrix();
     glScalef(scale.x, scale.y, scale.z);
     glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
-    glListBase(listBase - firstChar);
-    int n = 0;
+    // The quads the display lists hold, pen step included, for the
+    // printable characters only.
+    quads.clear();
+    float pen = 0.0f;
+    const float top = static_cast<float>(-metrics.ascent);
+    const float bottom = static_cast<float>(metrics.descent);
     for (int i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!isPrintable(c)) continue;
-        codes[n++] = c;
-        if (n == chunk) {
-            glCallLists(n, GL_UNSIGNED_BYTE, codes);
-            n = 0;
-        }
+        const float x0 = pen + static_cast<float>(leftOffset[c]);
+        const float x1 = x0 + static_cast<float>(glyphWidth[c]);
+        pen += static_cast<float>(spacing + glyphWidth[c]);
+        if (!glyphInked[c]) continue;  // nothing to see, only the advance
+        const float* t = glyphTexture[c];
+        const float corners[16] = {x0, bottom, t[0], t[1], x1, bottom, t[2], t[1],
+                                   x1, top,    t[2], t[3], x0, top,    t[0], t[3]};
+        quads.insert(quads.end(), corners, corners + 16);
     }
-    if (n > 0) glCallLists(n, GL_UNSIGNED_BYTE, codes);
-    glListBase(0);
+    if (!quads.empty()) {
+        glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+        if (gl::glBindBuffer_) glBindBuffer(GL_ARRAY_BUFFER, 0);  // client arrays, not a buffer
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        constexpr GLsizei stride = 4 * sizeof(float);
+        glVertexPointer(2, GL_FLOAT, stride, quads.data());
+        glTexCoordPointer(2, GL_FLOAT, stride, quads.data() + 2);
+        glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(quads.size() / 4));
+        glPopClientAttrib();
+    }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
 }

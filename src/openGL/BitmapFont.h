@@ -3,13 +3,16 @@
 // every printable character (32 .. 126) is rendered once, measured by
 // trimming its empty columns, and packed into one atlas texture of 16 x 16
 // cells whose alpha is the glyph's coverage; one display list per character
-// draws its textured quad and advances the pen. Printing is then one bind and
-// one glCallLists. Needs a current OpenGL context from load to dispose.
+// draws its textured quad and advances the pen. Printing draws the same quads
+// as one vertex array (one bind and one draw per string: a display list per
+// character costs a draw call each, which software renderers feel). Needs a
+// current OpenGL context from load to dispose.
 
 #include "utils/Math.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform {
 class FontRasterizer;
@@ -90,10 +93,19 @@ public:
     int cellHeight = 0;
     int cellMargin = 0;
 
+    // Texture corners of each character's quad (s0, t0, s1, t1), as its
+    // display list draws it.
+    float glyphTexture[256][4] = {};
+    // False for characters whose cell holds no ink (the space): printing
+    // advances over them without drawing a quad.
+    bool glyphInked[256] = {};
+
 private:
     bool openFace(platform::FontRasterizer& rasterizer) const;
     // Open from load until the atlas is built.
     std::unique_ptr<platform::FontRasterizer> rasterizer;
     int attributes = 0;
     int pixelWidth = 0;  // em width asked of the rasteriser, 0 = natural
+    // Quads of the string being printed: x, y, s, t per corner.
+    std::vector<float> quads;
 };
