@@ -292,9 +292,12 @@ TEST_F(ConsoleTest, WithoutMemoryForRowsItSurvivesAndShowsASmallPanel) {
     EXPECT_NEAR(p[2], 137 * 200 / 255, 3);
 }
 
-TEST_F(ConsoleTest, DrawsTheGreenPanelWithTextAndPrompt) {
+using ConsoleGL = GLTest;
+
+TEST_F(ConsoleGL, DrawsTheGreenPanelWithTextAndPrompt) {
     const int w = testsupport::glWindowWidth, h = testsupport::glWindowHeight;
-    auto console = make(w, h);
+    Recorder recorder;
+    auto console = std::make_unique<cConsole>(&recorder, w, h);
     console->print("\nHELLO");
     type(*console, "god");
     console->open();
@@ -313,11 +316,14 @@ TEST_F(ConsoleTest, DrawsTheGreenPanelWithTextAndPrompt) {
     p = testsupport::readPixel(10, 10);
     EXPECT_EQ(p[1], 0);
     // White text on the newest line (top) and the prompt before the input.
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
     auto whiteIn = [&](int x0, int y0, int x1, int y1) {
         int white = 0;
         for (int yy = y0; yy < y1; ++yy)
             for (int xx = x0; xx < x1; ++xx) {
-                const auto q = testsupport::readPixel(xx, h - 1 - yy);
+                const std::uint8_t* q = &frame[(static_cast<std::size_t>(h - 1 - yy) * w + xx) * 4];
                 if (q[0] > 150 && q[2] > 150) ++white;
             }
         return white;
@@ -331,4 +337,5 @@ TEST_F(ConsoleTest, DrawsTheGreenPanelWithTextAndPrompt) {
     GLboolean depth = GL_FALSE;
     glGetBooleanv(GL_DEPTH_TEST, &depth);
     EXPECT_TRUE(depth) << "depth test is on again";
+    glFinish();
 }

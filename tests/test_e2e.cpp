@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -133,4 +136,101 @@ TEST_F(GameRun, ALogFileThatCannotBeWrittenStopsWithAMessage) {
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("Can't open 'quops-log.txt'"), std::string::npos) << r.err;
+}
+
+namespace {
+
+// The lines the level and its soldiers wrote, in order.
+std::string levelLines(const std::string& log) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < log.size()) {
+        const std::size_t end = log.find('\n', at);
+        const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.find(" : level : ") != std::string::npos || line.find(" : game : ") != std::string::npos)
+            out += line + "\n";
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(GameRun, PlayerOrdersTheSquadWinsTheLevelAndGoesOnToTheNext) {
+    ASSERT_TRUE(hasTool("xdotool")) << "install the package xdotool";
+    testsupport::TempDir out;
+    const auto game = testsupport::startProcess(
+        {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string(), "--seed", "11"}, scratch.path(), out.path());
+    // A key, a left click on the ground in the middle of the window, K three
+    // times (35 each: every enemy of level 1 falls), ENTER to go on, ESC.
+    const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +
+                             " --name 'Quops  v' windowfocus --sync %1 sleep 1 key plus sleep 0.5 "
+                             "mousemove --window %1 400 300 sleep 0.5 click 1 sleep 0.5 "
+                             "key k sleep 0.3 key k sleep 0.3 key k sleep 1 key Return sleep 1.5 key Escape";
+    const std::string command = "timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1";
+    const int sent = std::system(command.c_str());
+    const ProcessResult r = testsupport::waitProcess(game, timeoutSeconds);
+    EXPECT_EQ(sent, 0) << "xdotool could not reach the window";
+    ASSERT_FALSE(r.timedOut) << "ESC did not end the game";
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+
+    const std::string text = log();
+    const auto started = text.find("game::levelChange: -1 -> 1");
+    const auto key = text.find(" Show every 11 tree.");
+    const auto order = text.find("level::order: leader ");
+    const auto hurt = text.find("Every enemy hurt. :D");
+    const auto won = text.find("all enemies are dead");
+    const auto confirmed = text.find("level::state: LEVEL_END -> LEVEL_END_RET");
+    const auto next = text.find("game::levelChange: 1 -> 2");
+    const auto thanks = text.find("Thanks for playing.\n");
+    for (const auto at : {started, key, order, hurt, won, confirmed, next, thanks})
+        ASSERT_NE(at, std::string::npos) << text.substr(text.size() > 6000 ? text.size() - 6000 : 0);
+    EXPECT_LT(started, key);
+    EXPECT_LT(key, order);
+    EXPECT_LT(order, hurt);
+    EXPECT_LT(hurt, won);
+    EXPECT_LT(won, confirmed);
+    EXPECT_LT(confirmed, next);
+    EXPECT_LT(next, thanks);
+
+    // The leader was sent to a point on level 1's 64 x 64 ground, near the
+    // middle where the camera looks.
+    float x = -1, y = -1;
+    int id = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + order, "level::order: leader %d to [%f, %f]", &id, &x, &y), 3);
+    EXPECT_GT(x, 16.0f);
+    EXPECT_LT(x, 48.0f);
+    EXPECT_GT(y, 16.0f);
+    EXPECT_LT(y, 48.0f);
+}
+
+TEST_F(GameRun, TheSameSeedAndStepReplayTheSameBattle) {
+    // Two runs of level 2 in separate folders with the same seed and fixed
+    // step: the level writes the same lines and the last frame is the same
+    // picture (the frame-rate meter in the top-right corner aside).
+    std::string lines[2];
+    Image shots[2];
+    for (int i = 0; i < 2; ++i) {
+        testsupport::TempDir folder;
+        testsupport::makeGameFolder(folder.path());
+        const fs::path shot = scratch.path() / ("replay" + std::to_string(i) + ".bmp");
+        const ProcessResult r = testsupport::runProcess(
+            {QUOPS_EXE, "--no-dialogs", "--datadir", folder.path().string(), "--level", "2", "--seed", "42",
+             "--frames", "60", "--fixed-step", "40", "--screenshot", shot.string()},
+            scratch.path(), timeoutSeconds);
+        ASSERT_FALSE(r.timedOut);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        lines[i] = levelLines(testsupport::readText(folder.path() / "quops-log.txt"));
+        ASSERT_TRUE(shots[i].load(shot.string().c_str()));
+    }
+    EXPECT_NE(lines[0].find("game::levelChange: -1 -> 2"), std::string::npos);
+    EXPECT_EQ(lines[0], lines[1]);
+    ASSERT_EQ(shots[0].width, shots[1].width);
+    ASSERT_EQ(shots[0].height, shots[1].height);
+    int differing = 0;
+    for (int y = 0; y < shots[0].height - 80; ++y)  // rows run bottom-up: the meter is in the last rows
+        for (int x = 0; x < shots[0].width; ++x)
+            if (std::memcmp(shots[0].at(x, y), shots[1].at(x, y), 3) != 0) ++differing;
+    EXPECT_EQ(differing, 0);
 }

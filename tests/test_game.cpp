@@ -1,6 +1,7 @@
 #include "assets/Image.h"
 #include "game/Game.h"
 #include "level/Level.h"
+#include "level/PlayerQuop.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
 #include "utils/KeyCodes.h"
@@ -131,4 +132,60 @@ TEST_F(GameController, ALevelThatCannotBeBuiltKeepsThePreviousOne) {
     ASSERT_NE(game.level, nullptr);
     EXPECT_EQ(game.level->levelId(), 1);
     EXPECT_NE(game.level->state(), cLevel::NOT_INITIALIZED) << "the level in play was disposed";
+}
+
+TEST_F(GameController, AWonLevelLeadsToTheNextWithScoreAndSuppliesCarried) {
+    testsupport::ScopedCwd cwd(dir.path());
+    cGame game;
+    game.devMode(true);
+    game.setStartLevel(2);
+    ASSERT_TRUE(game.init());
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 2) << "the game starts at the chosen level";
+    ASSERT_TRUE(game.levelChange(1));
+    ASSERT_NE(game.level->leader(), nullptr);
+    EXPECT_EQ(game.level->leader()->grenades, 99) << "the first level's leader gets the starting supplies";
+
+    // These tiny levels have no enemies: the first update wins, ENTER confirms.
+    game.level->leader()->grenades = 12;
+    game.level->leader()->rockets = 4;
+    game.level->score = 70;
+    game.update(16);
+    ASSERT_EQ(game.level->state(), cLevel::LEVEL_END);
+    game.keyDown(keys::ENTER);
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 2);
+    EXPECT_EQ(game.level->score, 70);
+    EXPECT_EQ(game.level->carriedGrenades, 12);
+    EXPECT_EQ(game.level->carriedRockets, 4);
+    ASSERT_NE(game.level->leader(), nullptr);
+    EXPECT_EQ(game.level->leader()->grenades, 12);
+    EXPECT_EQ(game.level->leader()->rockets, 4);
+}
+
+TEST_F(GameController, EscapeReachesTheLevelOnlyInDefeatAndLeadsToTheMenu) {
+    testsupport::ScopedCwd cwd(dir.path());
+    // One enemy on level 1, so that the squad's defeat is not also a victory.
+    Image object(8, 8);
+    for (int i = 0; i < 64; ++i) object.pixels[i] = packPixel(0, 0, 0, 255);
+    object.pixels[6 * 8 + 6] = packPixel(255, 0, 0, 255);
+    ASSERT_TRUE(object.save("maps/map001o.bmp"));
+    cGame game;
+    game.devMode(true);
+    ASSERT_TRUE(game.init());
+    game.update(16);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_FALSE(game.wantsEscape()) << "ESC outside a defeat ends the program";
+    for (cPlayerQuop* q = game.level->squad.get(); q; q = q->next.get()) q->hurt(500.0f);
+    game.level->score = 40;
+    game.update(16);
+    ASSERT_EQ(game.level->state(), cLevel::PLAYER_DEAD);
+    EXPECT_TRUE(game.wantsEscape());
+    game.keyDown(keys::ESC);
+    EXPECT_EQ(game.level->state(), cLevel::PLAYER_DEAD_RET);
+    game.update(16);
+    EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    EXPECT_EQ(game.score, 0);
 }

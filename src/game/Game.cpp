@@ -144,8 +144,9 @@ bool cGame::levelChange(int n) {
         next->score = score;
         next->setViewportSize(width, height);
         handOverToLevel(*next);
-        next->carriedGrenades = previous ? previous->carriedGrenades : carriedAtStart;
-        next->carriedRockets = previous ? previous->carriedRockets : carriedAtStart;
+        // The supplies carry over from level to level, onto the new leader too.
+        next->setCarried(previous ? previous->carriedGrenades : carriedAtStart,
+                         previous ? previous->carriedRockets : carriedAtStart);
         level = next;
         gameState = STATE_LEVEL;
     }

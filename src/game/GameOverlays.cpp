@@ -121,5 +121,5 @@ void cGame::handOverToLevel(cLevel& next) {
     next.printLine = [this](const char* text) {
         if (console) console->print(text);
     };
-    next.showStatus = [this](const char* text) { statusBar.setText("%s", text); };
+    next.setStatusOutput([this](const char* text) { statusBar.setText("%s", text); });
 }

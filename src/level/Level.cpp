@@ -1,43 +1,53 @@
 #include "level/Level.h"
 
 #include "assets/Image.h"
-#include "assets/Texture.h"
-#include "openGL/GL.h"
+#include "level/Enemies.h"
+#include "level/Squad.h"
 #include "openGL/RenderSetup.h"
-#include "utils/KeyCodes.h"
 #include "utils/Logger.h"
 
-#include <glm/glm.hpp>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
-#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
 const Logger levelLog("level");
 
-constexpr const char* stateNames[] = {"STARTING", "RUNNING", "PAUSED", "PLAYER_DEAD", "PLAYER_DEAD_RET",
-                                      "LEVEL_END", "LEVEL_END_RET", "NOT_INITIALIZED"};
+constexpr const char* stateNames[cLevel::stateCount] = {"STARTING",        "RUNNING",   "PAUSED",
+                                                        "PLAYER_DEAD",     "PLAYER_DEAD_RET",
+                                                        "LEVEL_END",       "LEVEL_END_RET",
+                                                        "NOT_INITIALIZED"};
 
-// The preview camera circles the map slowly, looking down at its centre.
-constexpr float previewTurnDegreesPerSecond = 4.0f;
-constexpr float previewPitchDegrees = 48.0f;
-constexpr float previewDistanceFactor = 0.95f;
-constexpr float lightColour = 0.9f;
+// Object-map pixels, compared as the four bytes the bitmap reader stores.
+constexpr std::uint8_t squadStartPixel[4] = {255, 255, 0, 255};
+constexpr std::uint8_t enemyPixel[4] = {255, 0, 0, 255};
+constexpr int squadSize = 4;
+constexpr float startLightColour = 0.9f;
+
+bool samePixel(const std::uint8_t* p, const std::uint8_t (&colour)[4]) {
+    return p[0] == colour[0] && p[1] == colour[1] && p[2] == colour[2] && p[3] == colour[3];
+}
 
 } // namespace
 
 const char* cLevel::stateName(int state) {
-    return state >= 0 && state <= NOT_INITIALIZED ? stateNames[state] : "UNKNOWN";
+    return state >= 0 && state < stateCount ? stateNames[state] : "UNKNOWN";
 }
 
 cLevel::cLevel(int levelNumber, const std::string& heightMapPath, const std::string& objectMapPath)
     : MapLevel(levelNumber, heightMapPath, objectMapPath) {}
 
-cLevel::~cLevel() = default;
+cLevel::~cLevel() {
+    // The lists and the pictures go with the members; the map frees its own
+    // buffers. Nothing is logged here: the controller may outlive the log.
+}
+
+int cLevel::cellOf(float v, int size) {
+    // Compare as floats first: converting NaN or a huge value is undefined.
+    if (!(v > -1.0f && v < static_cast<float>(size))) return -1;
+    return static_cast<int>(v);  // truncates toward zero: -0.5 is cell 0
+}
 
 void cLevel::setState(int next) {
     levelLog.debug("level::state: %s -> %s\n", stateName(levelState), stateName(next));
@@ -56,16 +66,35 @@ void cLevel::setAssets(cTexture* textureSet, cSound* soundSet, cMeshCont* meshCo
 }
 
 void cLevel::setViewportSize(int width, int height) {
-    viewportWidth = width;
-    viewportHeight = height;
+    viewWidth = width;
+    viewHeight = height;
+}
+
+void cLevel::setCarried(int grenades, int rockets) {
+    carriedGrenades = grenades;
+    carriedRockets = rockets;
+    if (squad) {
+        squad->grenades = grenades;
+        squad->rockets = rockets;
+    }
 }
 
 bool cLevel::init(RenderSetup& renderSetup) {
     levelClock = 0;
+    dayLength = dayLengthAtInit;
+    godMode = true;
     dispose();
-    projection = &renderSetup;
-    treeDensity = 10;
+
+    camera.reset();
+    for (int i = 0; i < 3; ++i) lightColour[i] = startLightColour;
+    lightColour[3] = 1.0f;
+    treeDensity = startTreeDensity;
     settings.reset();
+    projection = &renderSetup;
+    settings.viewportWidth = &viewWidth;
+    settings.viewportHeight = &viewHeight;
+    settings.projection = renderSetup.projection;
+    settings.treeDensity = &treeDensity;
     settings.terrain.view = &view;
     settings.terrain.sun = &sun;
 
@@ -80,131 +109,62 @@ bool cLevel::init(RenderSetup& renderSetup) {
     sun.resetPosition();
     settings.restoreMiniMap();
 
-    previewYaw = 0.0f;
-    placePreviewCamera();
+    placeSoldiers(objectMap);
+    projectiles.setSound(sounds);
+
+    camera.centreX = camera.centreY = 0.5f * static_cast<float>(map.width);
+    camera.glideX = camera.centreX;
+    camera.glideY = camera.centreY;
+    camera.distance = startCameraDistance;
+    camera.build(renderSetup.projection);
+    camera.fillTerrainView(view);
+
+    weaponIcons.init();
     setState(devModeFlag ? RUNNING : STARTING);
     return true;
 }
 
+void cLevel::placeSoldiers(const Image& objectMap) {
+    int start = 0;  // no start pixel: cell (0, 0)
+    const int pixelCount = objectMap.width * objectMap.height;
+    for (int i = 0; i < pixelCount; ++i) {
+        const int px = i % objectMap.width, py = i / objectMap.width;
+        const std::uint8_t* p = objectMap.at(px, py);
+        if (samePixel(p, enemyPixel)) {
+            cEnemyQuop* const enemy = addEnemy(enemies, static_cast<float>(px), static_cast<float>(py));
+            if (enemy == enemies.get()) {
+                enemy->setAssets(textures, sounds, meshes);
+                enemy->setSettings(&settings);
+            }
+            enemy->z = map.getHeight(enemy->x, enemy->y);
+        } else if (samePixel(p, squadStartPixel)) {
+            start = i;  // the last one found wins
+        }
+    }
+
+    occupancyGrid.resize(map.width, map.height);
+
+    const float sx = static_cast<float>(objectMap.width > 0 ? start % objectMap.width : 0);
+    const float sy = static_cast<float>(objectMap.width > 0 ? start / objectMap.width : 0);
+    squad = std::make_unique<cPlayerQuop>(true);
+    squad->setAssets(textures, sounds, meshes);
+    squad->setSettings(&settings);
+    squad->placeAt(sx, sy);
+    squad->startX = sx;
+    squad->startY = sy;
+    squad->z = map.getHeight(sx, sy);
+    for (int i = 1; i < squadSize; ++i) addSquadSoldier(*squad)->z = squad->z;
+}
+
 void cLevel::dispose() {
+    squad.reset();
+    fallen.reset();
+    enemies.reset();
+    weaponIcons.clear();
+    projectiles.clear();
     map.dispose();
     levelLog.debug("dispose()\n");
     setState(NOT_INITIALIZED);
 }
 
-int cLevel::update(int elapsedMs) {
-    if (levelState == NOT_INITIALIZED) return 3;
-    levelClock += elapsedMs;
-    previewYaw += previewTurnDegreesPerSecond * static_cast<float>(elapsedMs) / 1000.0f;
-    switch (levelState) {
-    case PLAYER_DEAD_RET: return 2;
-    case LEVEL_END_RET: return 1;
-    default: return 0;
-    }
-}
-
-void cLevel::placePreviewCamera() {
-    const float cx = 0.5f * static_cast<float>(map.width);
-    const float cy = 0.5f * static_cast<float>(map.height);
-    const float distance = previewDistanceFactor * static_cast<float>(std::max(map.width, map.height)) + 20.0f;
-    const float yaw = glm::radians(previewYaw), pitch = glm::radians(previewPitchDegrees);
-    const glm::vec3 focus(cx, cy, 0.0f);
-    const glm::vec3 eye = focus + distance * glm::vec3(std::sin(yaw) * std::cos(pitch),
-                                                       -std::cos(yaw) * std::cos(pitch), std::sin(pitch));
-    const glm::mat4 viewMatrix = glm::lookAt(eye, focus, glm::vec3(0, 0, 1));
-    glm::mat4 proj(1.0f);
-    if (projection) std::memcpy(glm::value_ptr(proj), projection->projection, sizeof projection->projection);
-    view.set(glm::value_ptr(proj), glm::value_ptr(viewMatrix), focus.x, focus.y);
-
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(glm::value_ptr(proj));
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(glm::value_ptr(viewMatrix));
-}
-
-void cLevel::render() {
-    if (levelState == NOT_INITIALIZED) return;
-    glDisable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    placePreviewCamera();
-
-    const GLfloat diffuse[4] = {lightColour, lightColour, lightColour, 1.0f};
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-    glLightfv(GL_LIGHT0, GL_POSITION, sun.position);
-
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    if (textures) glBindTexture(GL_TEXTURE_2D, textures->grass);
-    glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
-    map.render(nullptr, false);
-
-    const Point2D<float> whole[2] = {Point2D<float>(0.0f, 0.0f),
-                                     Point2D<float>(static_cast<float>(map.width), static_cast<float>(map.height))};
-    map.drawTrees(whole, sun.position, treeDensity, false);
-    glDisable(GL_LIGHTING);
-
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    map.drawWater();
-    glDisable(GL_BLEND);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
-
 void cLevel::drawOverlay(int, int) {}
-
-void cLevel::setPaused(bool paused) {
-    if (paused && levelState == RUNNING) setState(PAUSED);
-    if (!paused && levelState == PAUSED) setState(RUNNING);
-}
-
-void cLevel::keyDown(int code) {
-    if (levelState == NOT_INITIALIZED) return;
-    if (levelState == STARTING) {
-        setState(RUNNING);
-        return;
-    }
-    switch (code) {
-    case 'P':
-        setPaused(levelState == RUNNING);
-        break;
-    case '+':
-        ++treeDensity;
-        levelLog.debug(" Show every %d tree.\n", treeDensity);
-        break;
-    case '-':
-        if (treeDensity > 1) --treeDensity;
-        levelLog.debug(" Show every %d tree.\n", treeDensity);
-        break;
-    case '0':
-        map.cycleScale();
-        break;
-    case 'H':
-        polygonMode = polygonMode == GL_FILL ? GL_LINE : GL_FILL;
-        break;
-    case 'A':
-        map.drawTerrain = !map.drawTerrain;
-        break;
-    case 'S':
-        map.showTriangleList = !map.showTriangleList;
-        break;
-    case 'X':
-        devMode(!devModeFlag);
-        break;
-    case 'C':
-        settings.setTerrainDynamicLOD(!settings.terrainDynamicLOD());
-        break;
-    case 'J':
-        settings.setTerrainNormal(!settings.terrainNormal());
-        break;
-    case 'Z':
-        settings.setCascadeAreas(!settings.cascadeAreas());
-        break;
-    default:
-        break;
-    }
-}
-
-void cLevel::keyUp(int) {}
-void cLevel::mouseMove(int, int, int, int, int) {}
-void cLevel::mouseButton(int, int, int) {}
-void cLevel::mouseWheel(int) {}
