@@ -167,4 +167,3 @@ void cLevel::dispose() {
     setState(NOT_INITIALIZED);
 }
 
-void cLevel::drawOverlay(int, int) {}
