@@ -5,6 +5,9 @@
 // window is made once (run under Xvfb when headless).
 
 #include "game/Console.h"
+#include "level/Level.h"
+#include "openGL/RenderSetup.h"
+#include "openGL/Shaders.h"
 #include "game/StatusBar.h"
 #include "openGL/BitmapFont.h"
 #include "openGL/DrawUtils.h"
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -136,6 +140,40 @@ void BM_FrameWithFullConsole(benchmark::State& state) {
 }
 // Argument 0: the panel alone (no text); 1: every row full.
 BENCHMARK(BM_FrameWithFullConsole)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The level HUD of level 1 at its start (weapon panel, four rows, mini map,
+// the STARTING banners with the game's own fonts), over the same frame.
+void BM_FrameWithHud(benchmark::State& state) {
+    window();
+    const std::string data = std::string(QUOPS_SOURCE_DIR) + "/data";
+    std::error_code ec;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(data, ec);
+    Shaders::loadShaders();
+    RenderSetup setup;
+    setup.setupScene();
+    setup.resize(frameWidth, frameHeight);
+    cLevel level(1, "maps/map001h.bmp", "maps/map001o.bmp");
+    level.setViewportSize(frameWidth, frameHeight);
+    if (!level.init(setup)) {
+        state.SkipWithError("level 1 could not be built");
+        return;
+    }
+    BitmapFont fonts[4];
+    fonts[0].load(BitmapFont::ARIAL, 80, 0, BitmapFont::BOLD, false);
+    fonts[1].load(BitmapFont::COPPERPLATE_GOTHIC_LIGHT, 24, 16, BitmapFont::BOLD, false);
+    fonts[2].load(BitmapFont::TIMES_NEW_ROMAN, 120, 190, BitmapFont::BOLD, false);
+    fonts[3].load(BitmapFont::COPPERPLATE_GOTHIC_LIGHT, 60, 0, BitmapFont::BOLD, false);
+    level.fonts = fonts;
+    std::filesystem::current_path(previous, ec);
+    for (auto _ : state) {
+        drawScene();
+        level.drawOverlay(frameWidth, frameHeight);
+        glFinish();
+    }
+    level.fonts = nullptr;
+}
+BENCHMARK(BM_FrameWithHud)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
