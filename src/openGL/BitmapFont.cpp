@@ -205,7 +205,17 @@ void BitmapFont::initialize() {
             }
         }
         measureCell(cell.data(), W, H, M, spacing, leftOffset[c], glyphWidth[c]);
-        glyphInked[c] = std::any_of(cell.begin(), cell.end(), [](std::uint8_t v) { return v != 0; });
+        int firstRow = H, endRow = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (cell[static_cast<std::size_t>(y) * W + x] != 0) {
+                    firstRow = std::min(firstRow, y);
+                    endRow = y + 1;
+                    break;
+                }
+        glyphInked[c] = endRow > 0;
+        glyphInkRows[c][0] = glyphInked[c] ? firstRow : 0;
+        glyphInkRows[c][1] = glyphInked[c] ? endRow : 0;
 
         const int column = (c % cellsPerRow) * W;
         const int rowBase = atlasHeight - ((c / cellsPerRow) + 1) * H - bandBottom;
@@ -332,7 +342,6 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     quads.clear();
     float pen = 0.0f;
     const float top = static_cast<float>(-metrics.ascent);
-    const float bottom = static_cast<float>(metrics.descent);
     for (int i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!isPrintable(c)) continue;
@@ -340,9 +349,14 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
         const float x1 = x0 + static_cast<float>(glyphWidth[c]);
         pen += static_cast<float>(spacing + glyphWidth[c]);
         if (!glyphInked[c]) continue;  // nothing to see, only the advance
+        // Only the rows with ink: the rest of the cell is transparent.
         const float* t = glyphTexture[c];
-        const float corners[16] = {x0, bottom, t[0], t[1], x1, bottom, t[2], t[1],
-                                   x1, top,    t[2], t[3], x0, top,    t[0], t[3]};
+        const float rowT = (t[3] - t[1]) / static_cast<float>(cellHeight);
+        const float y0 = top + static_cast<float>(glyphInkRows[c][0]);
+        const float y1 = top + static_cast<float>(glyphInkRows[c][1]);
+        const float ty0 = t[3] - rowT * static_cast<float>(glyphInkRows[c][0]);
+        const float ty1 = t[3] - rowT * static_cast<float>(glyphInkRows[c][1]);
+        const float corners[16] = {x0, y1, t[0], ty1, x1, y1, t[2], ty1, x1, y0, t[2], ty0, x0, y0, t[0], ty0};
         quads.insert(quads.end(), corners, corners + 16);
     }
     if (!quads.empty()) {

@@ -99,6 +99,9 @@ public:
     // False for characters whose cell holds no ink (the space): printing
     // advances over them without drawing a quad.
     bool glyphInked[256] = {};
+    // Rows of each cell, from its top, that hold ink (first, one past the
+    // last): printing draws only that part of the quad.
+    int glyphInkRows[256][2] = {};
 
 private:
     bool openFace(platform::FontRasterizer& rasterizer) const;
