@@ -18,7 +18,6 @@ constexpr float pulseLow = 0.1f;
 constexpr int glyphCount = 256;
 constexpr int sheetCells = 16;
 constexpr int backgroundSize = 512;
-constexpr int firstSheetChar = 32;      // the sheet's top-left cell is the space
 constexpr std::uint8_t sheetColours[3][3] = {{255, 0, 0}, {255, 255, 255}, {0, 255, 0}};
 constexpr int whiteSheet = 1;
 constexpr int greenSheet = 2;
@@ -204,7 +203,7 @@ void cMenu::draw() {
     if (glyphLists != 0) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glListBase(glyphLists - firstSheetChar);
+        glListBase(glyphLists);  // the sheet's cells are in character order
         const int L = x - itemOffsetX;
         const int T = y - itemOffsetY;
         for (int item = NEW_GAME; item <= QUIT; ++item) {
