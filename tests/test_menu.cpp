@@ -158,6 +158,16 @@ TEST_F(MenuGL, InitBuildsTheSheetsAndDrawsTheItemsWhereTheyAreHovered) {
     colours(28 + 50, white, green);  // Quit, hovered
     EXPECT_GT(green, 15);
     EXPECT_EQ(white, 0);
+    // The glyphs are the characters' own cells: " New Game " has its "N" in
+    // the second place, inked from near its top (a wrong cell, such as the
+    // full stop 32 places earlier, would leave the top empty).
+    int top = 0;
+    for (int yy = 28 + 2; yy < 28 + 8; ++yy)
+        for (int xx = 28 + 23 + 2; xx < 28 + 23 + 18; ++xx) {
+            const auto p = testsupport::readPixel(xx, h - 1 - yy);
+            if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++top;
+        }
+    EXPECT_GT(top, 4);
     menu.dispose();
     glDeleteLists(menu.glyphLists, 256);
     glDeleteLists(menu.backgroundList, 1);
