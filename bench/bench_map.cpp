@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -69,9 +70,10 @@ Level syntheticLevel(int n) {
 }
 
 const Level& levelOf(int n) {
-    static Level small = syntheticLevel(256);
-    static Level large = syntheticLevel(1024);
-    return n == 256 ? small : large;
+    static std::map<int, Level> made;
+    auto found = made.find(n);
+    if (found == made.end()) found = made.emplace(n, syntheticLevel(n)).first;
+    return found->second;
 }
 
 std::string bitmapPath(int n, char kind) {
@@ -175,8 +177,8 @@ void BM_DrawTerrain(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReadBitmaps)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapCreate)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBitmaps)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapCreate)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawTerrain)->Args({256, 0})->Args({256, 1})->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

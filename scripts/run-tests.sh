@@ -1,10 +1,15 @@
 #!/bin/sh
 # Builds Quops with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test. Without a display the tests run on a virtual one (Xvfb).
+# every test: first each fuzz target for a short time as a regression guard
+# (clang, libFuzzer), then the test suite. Without a display the tests run on
+# a virtual one (Xvfb).
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${QUOPS_TEST_BUILD:-build-tests}
 JOBS=$(nproc 2>/dev/null || echo 2)
+
+sh scripts/fuzz.sh "${QUOPS_FUZZ_SECONDS:-15}"
+
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUOPS_SANITIZE=ON -DQUOPS_BUILD_BENCH=OFF > /dev/null
 cmake --build "$BUILD" -j"$JOBS"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -122,6 +125,37 @@ TEST(CellIndex, GatherListsColumnThenRowThenFilingOrder) {
     EXPECT_TRUE(out.empty());
 }
 
+TEST(CellIndex, OwnedGatherListsEachTriangleOnceUnderItsFirstCorner) {
+    cMap map;
+    ASSERT_TRUE(map.buildFromBitmaps(plain(3, 3, 255), plain(3, 3, 0)));
+    const std::vector<IndexTriple> list = {
+        {{4, 1, 0}},  // first corner (1,1)
+        {{8, 5, 4}},  // (2,2)
+        {{0, 3, 4}},  // (0,0)
+        {{7, 7, 6}},  // (1,2), two corners on one vertex: filed twice under it
+    };
+    CellIndex index;
+    buildCellIndex(list, map.vertices.data(), map.vertices.size(), 3, 3, index);
+
+    // Two halves of the grid, half-open: together each triangle exactly once.
+    std::vector<IndexTriple> left, right;
+    gatherOwnedArea(0, 1, 0, 3, left, index);   // column 0
+    gatherOwnedArea(1, 3, 0, 3, right, index);  // columns 1 and 2
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(sameTriple(left[0], 0, 3, 4));
+    ASSERT_EQ(right.size(), 3u);  // column-major: (1,1) T0, (1,2) T3, (2,2) T1
+    EXPECT_TRUE(sameTriple(right[0], 4, 1, 0));
+    EXPECT_TRUE(sameTriple(right[1], 7, 7, 6));
+    EXPECT_TRUE(sameTriple(right[2], 8, 5, 4));
+
+    // A range past the grid is clipped; an empty range adds nothing.
+    std::vector<IndexTriple> all;
+    gatherOwnedArea(0, 50, 0, 50, all, index);
+    EXPECT_EQ(all.size(), list.size());
+    gatherOwnedArea(2, 2, 0, 3, all, index);
+    EXPECT_EQ(all.size(), list.size());
+}
+
 TEST(WaterNeighbour, LooksAlongRowsColumnsAndDiagonalsWithinReach) {
     cMap map;
     ASSERT_TRUE(map.buildFromBitmaps(plain(9, 9, 255), plain(9, 9, 0)));
@@ -203,20 +237,34 @@ TEST_F(AreaGL, FiftyOneSquareHasThreeByThreeAreasAndTheLastCoverOneGridLine) {
     EXPECT_EQ(corner.x0, 50u);
     EXPECT_EQ(corner.y0, 50u);
     EXPECT_EQ(corner.centre[0], 62.5f);
-    // Only vertex (50, 50) lies in its range: each triple is listed once per
-    // corner that is that vertex, 14 in all.
-    ASSERT_EQ(corner.triangleCounts[0], 14);
-    const std::vector<IndexTriple> elements = readElements(corner.elementBuffers[0], 14);
+    // Only vertex (50, 50) lies in its range: it holds the triangles whose
+    // first corner is that vertex, the degenerate corner cell's two among them.
     const std::uint32_t v = 50 * 51 + 50;
-    EXPECT_TRUE(sameTriple(elements.front(), 49 * 51 + 49, 49 * 51 + 50, v));
+    ASSERT_GT(corner.triangleCounts[0], 0);
+    const std::vector<IndexTriple> elements =
+        readElements(corner.elementBuffers[0], corner.triangleCounts[0]);
+    for (const IndexTriple& t : elements) EXPECT_EQ(t.v[0], v);
     EXPECT_TRUE(sameTriple(elements.back(), v, v, v));
-    for (const IndexTriple& t : elements) EXPECT_TRUE(t.v[0] == v || t.v[1] == v || t.v[2] == v);
 
-    // An inner area lists every triangle of its range up to three times: far
-    // more than the map-wide count shares out per area.
-    const Area& inner = map.areaRows[0][0];
-    EXPECT_GT(inner.triangleCounts[0], 3 * 2 * 25 * 25 - 200);
+    // The areas tile the map: at every scale their lists hold each triangle
+    // of the scale exactly once.
     EXPECT_EQ(map.scaleTriangleCounts[0], 2 * 51 * 51);
+    for (int s = 0; s < cMap::scaleCount; ++s) {
+        std::vector<IndexTriple> everything;
+        for (const Area& area : map.areas) {
+            const std::vector<IndexTriple> part =
+                readElements(area.elementBuffers[s], area.triangleCounts[s]);
+            everything.insert(everything.end(), part.begin(), part.end());
+        }
+        ASSERT_EQ(static_cast<int>(everything.size()), map.scaleTriangleCounts[s]) << "scale " << s;
+        std::vector<IndexTriple> expected = map.scaleTriangles[static_cast<std::size_t>(s)];
+        const auto key = [](const IndexTriple& t) { return std::make_tuple(t.v[0], t.v[1], t.v[2]); };
+        const auto less = [&](const IndexTriple& a, const IndexTriple& b) { return key(a) < key(b); };
+        std::sort(everything.begin(), everything.end(), less);
+        std::sort(expected.begin(), expected.end(), less);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(key(everything[i]), key(expected[i])) << "scale " << s << ", triangle " << i;
+    }
 }
 
 TEST_F(AreaGL, NormalsPerScaleFollowTheSurfaceAndUnusedVerticesKeepTheirs) {

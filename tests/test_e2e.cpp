@@ -108,6 +108,10 @@ TEST_F(GameRun, AMissingShaderEndsStartUpWithItsName) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("Can't open 'shaders/tnlColor.fs'"), std::string::npos) << r.err;
     EXPECT_NE(log().find("Can't open 'shaders/tnlColor.fs'"), std::string::npos);
+    // The copy of the log on standard output is complete up to the last line.
+    const std::string bye = "DEBUG : globals : Closing game. Bye.\n";
+    ASSERT_GE(r.out.size(), bye.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - bye.size()), bye) << r.out.substr(r.out.size() > 300 ? r.out.size() - 300 : 0);
 }
 
 TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
@@ -119,6 +123,8 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
         {{QUOPS_EXE, "--frames", "none"}, 2, "is not a whole number"},
         {{QUOPS_EXE, "--wrong"}, 2, "unknown option '--wrong'"},
         {{QUOPS_EXE, "--datadir", (dir.path() / "missing").string()}, 2, "is not a Quops data folder"},
+        {{QUOPS_EXE, "--datadir", dir.path().string(), "--level", "99"}, 2,
+         "there is no level 99; the levels found are 1 to 7"},
     };
     for (const auto& c : cases) {
         const ProcessResult r = testsupport::runProcess(c.args, scratch.path(), timeoutSeconds);

@@ -7,6 +7,7 @@
 #include "utils/KeyCodes.h"
 
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -188,4 +189,93 @@ TEST_F(GameController, EscapeReachesTheLevelOnlyInDefeatAndLeadsToTheMenu) {
     game.update(16);
     EXPECT_EQ(game.gameState, cGame::STATE_MENU);
     EXPECT_EQ(game.score, 0);
+}
+
+// Quitting asks the frame loop to end; the controller stays intact so the
+// normal shut-down (destructors, log lines, window and context) still runs.
+TEST_F(GameController, QuitAndAFailedF6AreRequestsWithTheirExitCodes) {
+    testsupport::ScopedCwd cwd(dir.path());
+    {
+        cGame game;
+        ASSERT_TRUE(game.init());
+        game.update(16);
+        EXPECT_FALSE(game.quitRequested());
+        game.msgMenu(cGame::MENU_QUIT);
+        EXPECT_TRUE(game.quitRequested());
+        EXPECT_EQ(game.exitCode(), 0);
+        game.update(16);
+        EXPECT_EQ(game.level, nullptr) << "nothing is played after the quit";
+    }
+    {
+        auto game = std::make_unique<cGame>();
+        ASSERT_TRUE(game->init());
+        game->update(16);
+        Image wrong(4, 4);
+        for (int i = 0; i < 16; ++i) wrong.pixels[i] = packPixel(0, 0, 0, 255);
+        ASSERT_TRUE(wrong.save("maps/map002o.bmp"));
+        testsupport::LogCapture capture;
+        game->keyDown(keys::F6);
+        EXPECT_TRUE(game->quitRequested());
+        EXPECT_EQ(game->exitCode(), 1);
+        game.reset();
+        EXPECT_TRUE(capture.contains("-~cGame()\n"));
+    }
+}
+
+namespace {
+
+int occurrences(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+} // namespace
+
+// A level that cannot be built is asked for once, not again on every frame.
+TEST_F(GameController, AFailingLevelIsNotRebuiltOnEveryFrame) {
+    testsupport::ScopedCwd cwd(dir.path());
+    Image wrong(4, 4);
+    for (int i = 0; i < 16; ++i) wrong.pixels[i] = packPixel(0, 0, 0, 255);
+    ASSERT_TRUE(wrong.save("maps/map001o.bmp"));
+    cGame game;
+    ASSERT_TRUE(game.init());
+    testsupport::LogCapture capture;
+    for (int frame = 0; frame < 5; ++frame) game.update(16);
+    EXPECT_EQ(occurrences(capture.text(), "Level 1 initialization failed\n"), 1);
+    EXPECT_EQ(game.level, nullptr);
+    EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+}
+
+// The start level applies to the first request only: a start level that is
+// not there leads back to the menu, which then asks for level 1.
+TEST_F(GameController, TheStartLevelIsTheFirstRequestOnly) {
+    testsupport::ScopedCwd cwd(dir.path());
+    {
+        cGame game;
+        game.setStartLevel(2);
+        ASSERT_TRUE(game.init());
+        game.update(16);
+        ASSERT_NE(game.level, nullptr);
+        EXPECT_EQ(game.level->levelId(), 2);
+        EXPECT_TRUE(game.levelChange(3));  // past the last level: back to the menu
+        game.update(16);                   // the menu enters one step...
+        game.update(16);                   // ...and slides out again
+        ASSERT_NE(game.level, nullptr);
+        EXPECT_EQ(game.level->levelId(), 1);
+    }
+    {
+        cGame game;
+        game.setStartLevel(9);
+        ASSERT_TRUE(game.init());
+        testsupport::LogCapture capture;
+        game.update(16);
+        EXPECT_EQ(game.level, nullptr);
+        game.update(16);
+        EXPECT_EQ(game.level, nullptr);
+        game.update(16);
+        ASSERT_NE(game.level, nullptr);
+        EXPECT_EQ(game.level->levelId(), 1);
+        EXPECT_EQ(occurrences(capture.text(), "game::levelChange: -1 -> 9\n"), 1);
+    }
 }

@@ -30,14 +30,14 @@ struct Cell {
 // A flat map (height-map pixels that are not grey lie at exactly 0), with
 // the squad's start and the enemies where asked.
 void writeMaps(const std::string& heightPath, const std::string& objectPath, const std::vector<Cell>& starts,
-               const std::vector<Cell>& enemyCells) {
-    Image height(mapSize, mapSize), object(mapSize, mapSize);
-    for (int i = 0; i < mapSize * mapSize; ++i) {
+               const std::vector<Cell>& enemyCells, int width = mapSize, int rows = mapSize) {
+    Image height(width, rows), object(width, rows);
+    for (int i = 0; i < width * rows; ++i) {
         height.pixels[i] = packPixel(10, 20, 30, 255);
         object.pixels[i] = packPixel(0, 0, 0, 255);
     }
-    for (const Cell& c : starts) object.pixels[c.y * mapSize + c.x] = packPixel(255, 255, 0, 255);
-    for (const Cell& c : enemyCells) object.pixels[c.y * mapSize + c.x] = packPixel(255, 0, 0, 255);
+    for (const Cell& c : starts) object.pixels[c.y * width + c.x] = packPixel(255, 255, 0, 255);
+    for (const Cell& c : enemyCells) object.pixels[c.y * width + c.x] = packPixel(255, 0, 0, 255);
     ASSERT_TRUE(height.save(heightPath.c_str()));
     ASSERT_TRUE(object.save(objectPath.c_str()));
 }
@@ -140,6 +140,19 @@ TEST_F(Level, WithoutAStartPixelTheSquadStartsAtTheOriginAndWithoutEnemiesTheLev
     EXPECT_EQ(l.state(), cLevel::RUNNING) << "developer mode starts running";
     EXPECT_EQ(l.update(16), 0);
     EXPECT_EQ(l.state(), cLevel::LEVEL_END);
+}
+
+TEST_F(Level, TheStartViewLooksAtTheMiddleOfAMapThatIsNotSquare) {
+    writeMaps(dir.file("wide-h.bmp"), dir.file("wide-o.bmp"), {{40, 3}}, {{2, 20}}, 48, 24);
+    cLevel l(2, dir.file("wide-h.bmp"), dir.file("wide-o.bmp"));
+    ASSERT_TRUE(l.init(setup));
+    EXPECT_EQ(l.camera.centreX, 24.0f);
+    EXPECT_EQ(l.camera.centreY, 12.0f);
+    EXPECT_EQ(l.squad->x, 40.0f);
+    EXPECT_EQ(l.squad->y, 3.0f);
+    EXPECT_EQ(l.enemies->y, 20.0f);
+    EXPECT_EQ(l.occupancyGrid.width, 48);
+    EXPECT_EQ(l.occupancyGrid.height, 24);
 }
 
 TEST_F(Level, AnUnreadableMapLeavesTheLevelUninitialised) {

@@ -204,3 +204,35 @@ TEST_F(LevelDraw, SoldiersMarkTheMiniMapOnlyWhileTheyAreShown) {
     drawFrame();
     EXPECT_NE(colourAt(20, 22), red);
 }
+
+TEST_F(LevelDraw, MouseMovesMarkTheCellUnderTheMouseAndWriteTheStatusLine) {
+    level->camera.centreX = level->camera.centreY = 16.0f;
+    std::string status;
+    level->setStatusOutput([&status](const char* line) { status = line; });
+    drawFrame();
+    level->mouseMove(0, w / 2, h / 2, 0, 0);
+    EXPECT_EQ(level->map.highlightCol, 16);
+    EXPECT_EQ(level->map.highlightRow, 16);
+    EXPECT_TRUE(level->map.highlightVisible);
+    // Cell, ground height, the soldier there (nobody: 0), window position,
+    // camera centre and distance, eye.
+    EXPECT_EQ(status.rfind("Mouse: [16, 16, 0.000000] = 0; system: [128, 128]; camera: [16.000, 16.000, 30.000]; "
+                           "light: [16.000, ",
+                           0),
+              0u)
+        << status;
+
+    // Off the map: the outline goes, the grid answers -1.
+    level->mouseMove(0, 2, 2, 0, 0);
+    EXPECT_FALSE(level->map.highlightVisible);
+    EXPECT_NE(status.find("] = -1; system: [2, 2]"), std::string::npos) << status;
+
+    // Without an output the re-pick still marks the cell (with the last
+    // frame's matrices, whatever the wheel did to the camera since).
+    level->setStatusOutput(nullptr);
+    level->mouseX = w / 2;
+    level->mouseY = h / 2;
+    level->mouseWheel(1);
+    EXPECT_TRUE(level->map.highlightVisible);
+    EXPECT_EQ(level->map.highlightCol, 16);
+}

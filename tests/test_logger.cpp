@@ -63,6 +63,33 @@ TEST(Logger, LongMessagesAndNamesAreTruncated) {
     EXPECT_EQ(capture.lines()[1].rfind("INFO : game : xxx", 0), 0u);
 }
 
+// A cut line keeps its line end: the next line starts on a line of its own
+// in the file (a driver's extension list is longer than a log line).
+TEST(Logger, TruncatedLinesKeepTheirLineEnd) {
+    OutputModes keep;
+    testsupport::TempDir dir;
+    const std::string path = dir.file("quops-log.txt");
+    Logger::openLogFile(path.c_str());
+    Logger::setFileMode(true);
+    testsupport::LogCapture capture;
+    const std::string text(3000, 'x');
+    const Logger log("GLContext");
+    log.debug("GL_EXTENSIONS:\n %s\n", text.c_str());
+    log.debugRaw("%s\n", text.c_str());
+    log.debug("next\n");
+    Logger::closeLogFile();
+
+    ASSERT_EQ(capture.lines().size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(capture.lines()[i].size(), 2047u);
+        EXPECT_EQ(capture.lines()[i].back(), '\n');
+    }
+    EXPECT_EQ(capture.lines()[1], std::string(2046, 'x') + "\n");
+    const auto bytes = testsupport::readBytes(path);
+    const std::string written(bytes.begin(), bytes.end());
+    EXPECT_NE(written.find("x\nDEBUG : GLContext : next\n"), std::string::npos);
+}
+
 TEST(Logger, FileModeWritesEachLineToTheLogFile) {
     OutputModes keep;
     testsupport::TempDir dir;

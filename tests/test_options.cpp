@@ -17,7 +17,7 @@ TEST(Options, ParsesEveryOption) {
     Options o;
     std::string error;
     ASSERT_TRUE(parse({"--datadir", "d", "--seed", "42", "--frames", "60", "--fixed-step", "16", "--screenshot",
-                       "s.bmp", "--level", "3", "--sound", "--no-dialogs"},
+                       "s.bmp", "--level", "3", "--sound", "--no-dialogs", "--window", "1280x720", "--fullscreen"},
                       o, error))
         << error;
     EXPECT_EQ(o.dataDir, "d");
@@ -29,12 +29,22 @@ TEST(Options, ParsesEveryOption) {
     EXPECT_EQ(o.level, 3);
     EXPECT_TRUE(o.sound);
     EXPECT_FALSE(o.dialogs);
+    EXPECT_EQ(o.windowWidth, 1280);
+    EXPECT_EQ(o.windowHeight, 720);
+    EXPECT_TRUE(o.fullscreen);
+
+    Options defaults;
+    EXPECT_EQ(defaults.windowWidth, 800);
+    EXPECT_EQ(defaults.windowHeight, 600);
+    EXPECT_FALSE(defaults.fullscreen);
 }
 
 TEST(Options, RejectsWrongOptionsAndValues) {
     const std::vector<std::vector<const char*>> bad = {
         {"--bogus"}, {"--frames"}, {"--frames", "0"}, {"--frames", "ten"}, {"--frames", "5x"},
         {"--fixed-step", "-1"}, {"--level", "1000"}, {"--seed", "-3"}, {"--screenshot", ""}, {"extra"},
+        {"--window"}, {"--window", "800"}, {"--window", "800x"}, {"--window", "x600"}, {"--window", "0x600"},
+        {"--window", "800x100"}, {"--window", "800x600x2"}, {"--window", "20000x600"}, {"--window", "800X600"},
     };
     for (const auto& args : bad) {
         Options o;

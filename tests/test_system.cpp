@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,10 +34,13 @@ public:
     void mouseWheel(int d) override { calls.push_back("wheel " + std::to_string(d)); }
     bool textInputActive() const override { return textInput; }
     bool wantsEscape() const override { return escape; }
+    bool quitRequested() const override { return quitCode >= 0; }
+    int exitCode() const override { return quitCode; }
 
     std::vector<std::string> calls;
     bool textInput = false;
     bool escape = false;
+    int quitCode = -1;  // >= 0: the game asked to end with this code
 };
 
 Event keyDown(VirtualKey key, int scan) {
@@ -81,7 +85,7 @@ void typeLetter(System& system, int letter, int scan, int repeats = 1) {
     }
 }
 
-constexpr int scanA = 4, scanF5 = 62, scanEsc = 41, scanKp5 = 93;
+constexpr int scanA = 4, scanF5 = 62, scanF11 = 68, scanEsc = 41, scanKp5 = 93;
 
 } // namespace
 
@@ -188,6 +192,28 @@ TEST(SystemKeys, F5SwitchesBetweenFullPowerAndTimedFrames) {
     EXPECT_TRUE(capture.contains("INFO : system : Entering Full Power Mode.\n"));
     EXPECT_TRUE(system.takeFrameDue());
     EXPECT_TRUE(game.calls.empty());
+
+    // The timer is really gone: with full power switched off behind its back,
+    // no tick raises the flag any more.
+    EXPECT_FALSE(system.timerRunning());
+    system.fullPowerMode = false;
+    system.frameDue = false;
+    platform::sleepMs(3 * System::timerPeriodMs);
+    EXPECT_FALSE(system.takeFrameDue());
+}
+
+// The tick runs on its own thread and touches the System: destroying the
+// System while ticks arrive must wait for a tick in progress (the sanitizer
+// reports a tick that runs on a freed System).
+TEST(SystemTimer, DestroyingTheSystemWhileTheTimerTicksIsSafe) {
+    for (int i = 0; i < 20; ++i) {
+        auto system = std::make_unique<System>();
+        system->fullPowerMode = false;
+        ASSERT_TRUE(system->startTimer());
+        EXPECT_TRUE(system->timerRunning());
+        platform::sleepMs(i % 3 == 0 ? System::timerPeriodMs : 1);
+        system.reset();
+    }
 }
 
 TEST(SystemMouse, ButtonsAreSummedWithEightBitWrapAround) {
@@ -252,6 +278,46 @@ TEST(SystemWindow, ResizeCloseAndFocus) {
     EXPECT_TRUE(system.quitRequested());
 }
 
+TEST(SystemWindow, F11SwitchesFullScreenAndTheNewSizeArrivesAsAResize) {
+    testsupport::LogCapture capture;
+    platform::Window window;
+    platform::WindowConfig config;
+    config.title = "quops full screen test";
+    config.width = 320;
+    config.height = 240;
+    ASSERT_TRUE(window.create(config)) << window.errorText();
+    window.show();
+    RecordingGame game;
+    System system(&game, &window);
+    ASSERT_FALSE(window.isFullscreen());
+
+    system.handleEvent(keyDown(VirtualKey::F11, scanF11));
+    system.handleEvent(keyUp(scanF11));
+    EXPECT_TRUE(window.isFullscreen());
+    EXPECT_TRUE(capture.contains("INFO : system : Entering full screen.\n"));
+    // The desktop's size reaches the game through the ordinary resize path.
+    platform::Event event;
+    bool resized = false;
+    for (int i = 0; i < 200 && !resized; ++i) {
+        while (window.pollEvent(event)) {
+            system.handleEvent(event);
+            resized = resized || event.type == Type::Resize;
+        }
+        if (!resized) platform::sleepMs(5);
+    }
+    EXPECT_TRUE(resized);
+    EXPECT_GT(system.windowWidth, 320);  // the desktop's size
+    EXPECT_GT(system.windowHeight, 240);
+
+    system.handleEvent(keyDown(VirtualKey::F11, scanF11));
+    system.handleEvent(keyUp(scanF11));
+    EXPECT_FALSE(window.isFullscreen());
+    EXPECT_TRUE(capture.contains("INFO : system : Leaving full screen.\n"));
+    // F11 is the system's own key.
+    for (const std::string& call : game.calls) EXPECT_EQ(call.rfind("down", 0), std::string::npos) << call;
+    window.destroy();
+}
+
 TEST(SystemFrames, ElapsedTimeIsWholeMillisecondsAndNeverBelowOne) {
     System system;
     const std::int64_t perMs = platform::counterFrequency() / 1000;
@@ -260,4 +326,19 @@ TEST(SystemFrames, ElapsedTimeIsWholeMillisecondsAndNeverBelowOne) {
     EXPECT_EQ(system.frameElapsed(1000 * perMs + perMs / 2), 1);  // within one millisecond
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2), 25);
     EXPECT_EQ(system.frameElapsed(1025 * perMs + perMs / 2 + 3000 * perMs), 3000);
+}
+
+TEST(SystemQuit, TheGamesQuitRequestEndsTheLoopWithItsExitCode) {
+    RecordingGame game;
+    System system(&game);
+    EXPECT_FALSE(system.quitRequested());
+    game.quitCode = 1;
+    EXPECT_TRUE(system.quitRequested());
+    EXPECT_EQ(system.exitCode(), 1);
+    // A quit the system posted itself keeps its own code.
+    RecordingGame other;
+    System closed(&other);
+    closed.handleEvent(simple(Type::Close));
+    other.quitCode = 3;
+    EXPECT_EQ(closed.exitCode(), 0);
 }

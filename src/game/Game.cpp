@@ -7,7 +7,6 @@
 #include "utils/Logger.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -102,13 +101,17 @@ void cGame::backToMenu() {
 void cGame::update(int elapsedMs) {
     if (!initialised) return;
     if (gameState == STATE_MENU) {
+        // Once it has slid out the menu asks for the next level a single
+        // time: a level that cannot be built is not asked for again.
         menu.update(elapsedMs);
         return;
     }
     if (gameState == STATE_LEVEL && level) {
         switch (level->update(elapsedMs)) {
         case 1:
-            levelChange(level->levelId() + 1);
+            // The finished level would ask again on every frame: when the next
+            // one cannot be built, the game waits in the menu instead.
+            if (!levelChange(level->levelId() + 1)) gameState = STATE_MENU;
             break;
         case 2:
             score = 0;
@@ -156,21 +159,33 @@ bool cGame::levelChange(int n) {
 
 void cGame::msgMenu(int code) {
     switch (code) {
-    case MENU_CLOSED:
-        // With no level played yet the game starts at the chosen level.
-        levelChange(level ? level->levelId() + 1 : startLevel);
+    case MENU_CLOSED: {
+        // The chosen start level is the first request only; after that the
+        // next level, or level 1 when there is none.
+        const int next = level ? level->levelId() + 1 : firstRequest ? startLevel : 1;
+        firstRequest = false;
+        levelChange(next);
         log.debug("cGame::msgMenu() : MENU_CLOSED\n");
         break;
+    }
     case MENU_QUIT:
         levelLoader.dispose();
         level = nullptr;
-        std::exit(0);
+        requestQuit(0);
+        break;
     case MENU_NEW_GAME:
         menu.setState(cMenu::LEAVING);
         break;
     default:
         break;
     }
+}
+
+void cGame::requestQuit(int code) {
+    if (quitAsked) return;
+    quitAsked = true;
+    quitCode = code;
+    gameState = STATE_NONE;
 }
 
 void cGame::render() {
@@ -214,7 +229,7 @@ void cGame::keyDown(int code) {
             // A level that cannot be built ends the game as a failure.
             levelLoader.dispose();
             level = nullptr;
-            std::exit(1);
+            requestQuit(1);
         }
         return;
     default:

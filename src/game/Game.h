@@ -52,6 +52,8 @@ public:
     void mouseWheel(int direction) override;
     bool textInputActive() const override;
     bool wantsEscape() const override;
+    bool quitRequested() const override { return quitAsked; }
+    int exitCode() const override { return quitCode; }
 
     bool levelChange(int n);
     void msgMenu(int code) override;
@@ -88,6 +90,12 @@ public:
     int startLevel = 1;
 
 private:
+    // Ends the game after the current pass of the frame loop.
+    void requestQuit(int code);
+    // No level has been asked for yet (the start level applies to it only).
+    bool firstRequest = true;
+    bool quitAsked = false;
+    int quitCode = 0;
     int currentLevelId() const;
     void backToMenu();
 

@@ -20,4 +20,9 @@ public:
     virtual bool textInputActive() const = 0;
     // True when ESC should reach the game instead of ending the program.
     virtual bool wantsEscape() const = 0;
+    // The game asks to end (its menu's Quit, a level change that cannot be
+    // made): the frame loop ends after the current pass and the normal
+    // shut-down runs; the program's exit code is exitCode().
+    virtual bool quitRequested() const { return false; }
+    virtual int exitCode() const { return 0; }
 };

@@ -112,7 +112,9 @@ bool cLevel::init(RenderSetup& renderSetup) {
     placeSoldiers(objectMap);
     projectiles.setSound(sounds);
 
-    camera.centreX = camera.centreY = 0.5f * static_cast<float>(map.width);
+    // The middle of the map, also on a map that is not square.
+    camera.centreX = 0.5f * static_cast<float>(map.width);
+    camera.centreY = 0.5f * static_cast<float>(map.height);
     camera.glideX = camera.centreX;
     camera.glideY = camera.centreY;
     camera.distance = startCameraDistance;

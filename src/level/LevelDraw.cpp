@@ -50,9 +50,11 @@ void cLevel::render() {
 
     findVisibleArea();
 
-    // A directional light at night, a point light by day and at dusk.
+    // A directional light at night, a point light by day and at dusk; its
+    // colour is the one the day cycle left.
     const GLfloat sunLight[4] = {sun.position[0], sun.position[1], sun.position[2], dayPhase == NIGHT ? 0.0f : 1.0f};
     glLightfv(GL_LIGHT0, GL_POSITION, sunLight);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
 
     if (squad) {
         leaderArea[0] = Point2D<float>(squad->x - leaderAreaHalfSide, squad->y - leaderAreaHalfSide);

@@ -103,8 +103,7 @@ void cLevel::keyDown(int code) {
         map.smooth(0);  // no smoothing: rebuilds the normals and the vertex buffer
         break;
     case 'H':
-        polygonMode = polygonMode == GL_FILL ? GL_LINE : GL_FILL;
-        glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(polygonMode));
+        polygonMode = polygonMode == GL_FILL ? GL_LINE : GL_FILL;  // applied by the next frame
         break;
     case 'X':
         devMode(!devModeFlag);

@@ -6,7 +6,6 @@
 #include "level/Enemies.h"
 #include "level/Level.h"
 #include "level/Squad.h"
-#include "openGL/GL.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
 
@@ -82,7 +81,6 @@ int cLevel::update(int dt) {
         dayCycle();
     } else {
         for (int i = 0; i < 3; ++i) lightColour[i] = brightest;
-        glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
         dayPhase = DAY;
     }
 
@@ -172,7 +170,6 @@ void cLevel::dayCycle() {
         lightColour[1] = std::max(lightColour[1] - dayStep, darkestRedGreen);
         lightColour[2] = std::max(lightColour[2] - dayStep, darkestBlue);
     }
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, lightColour);
 }
 
 void cLevel::restart() {

@@ -32,8 +32,9 @@ void Area::init(int i, int j, unsigned width, const CellIndex* indices) {
     std::vector<IndexTriple> list;
     for (int s = 0; s < scaleCount; ++s) {
         list.clear();
-        // Both ranges are inclusive: neighbouring areas share their border lines.
-        gatherArea(x0, x0 + sizeX, y0, y0 + sizeY, list, indices[s]);
+        // Each triangle once, in the area that holds its first corner: the
+        // areas tile the grid, so nothing is drawn twice.
+        gatherOwnedArea(x0, x0 + sizeX, y0, y0 + sizeY, list, indices[s]);
         triangleCounts[s] = static_cast<int>(list.size());
         if (elementBuffers[s] == 0) glGenBuffers(1, &elementBuffers[s]);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffers[s]);

@@ -1,6 +1,7 @@
 #pragma once
 // One 25 x 25 block of the terrain with an element buffer per scale holding
-// the triangles of that scale that touch it. Areas near the eye can be drawn
+// the triangles of that scale whose first corner lies in it (so every
+// triangle of the map belongs to exactly one area). Areas near the eye can be drawn
 // fine and far ones coarse; each draw is one attribute pointer change, one
 // bind and one indexed draw. Main thread, with the game's context current.
 

@@ -210,6 +210,15 @@ void cMap::drawTrees(const Point2D<float>* rect, const float light[3], int densi
     if (!settings->renderTrees) return;
     const float* top = winter ? snowColour : forestColour;
     const int every = std::max(density, 1);
+    // Trees are closed shapes: their back faces never show, so they are not
+    // sent to the rasteriser (the shadow pass keeps the caller's culling).
+    const bool wasCulling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    GLint culledFace = GL_BACK;
+    glGetIntegerv(GL_CULL_FACE_MODE, &culledFace);
+    if (!shadowPass) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
     int visible = 0;
     for (const MapTree& tree : trees) {
         const float x = tree.position[0];
@@ -234,6 +243,10 @@ void cMap::drawTrees(const Point2D<float>* rect, const float light[3], int densi
             if (!crown.empty()) crown.render(-1);
             glPopMatrix();
         }
+    }
+    if (!shadowPass) {
+        glCullFace(static_cast<GLenum>(culledFace));
+        if (!wasCulling) glDisable(GL_CULL_FACE);
     }
 }
 

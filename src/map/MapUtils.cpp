@@ -45,10 +45,15 @@ void buildCellIndex(const std::vector<IndexTriple>& triangles, const MapVertex* 
     index.m_entries.resize(index.m_offsets[cells]);
 
     std::vector<std::uint32_t> next(index.m_offsets.begin(), index.m_offsets.end() - 1);
-    for (std::size_t n = 0; n < triangles.size(); ++n)
-        for (const std::uint32_t corner : triangles[n].v)
-            if (cornerCell(vertices, vertexCount, width, height, corner, cell))
-                index.m_entries[next[cell]++] = static_cast<std::uint32_t>(n);
+    constexpr std::uint32_t noHome = ~0u;
+    index.m_home.assign(triangles.size(), noHome);
+    for (std::size_t n = 0; n < triangles.size(); ++n) {
+        for (const std::uint32_t corner : triangles[n].v) {
+            if (!cornerCell(vertices, vertexCount, width, height, corner, cell)) continue;
+            index.m_entries[next[cell]++] = static_cast<std::uint32_t>(n);
+            if (index.m_home[n] == noHome) index.m_home[n] = static_cast<std::uint32_t>(cell);
+        }
+    }
 }
 
 void gatherArea(unsigned x0, unsigned x1, unsigned y0, unsigned y1, std::vector<IndexTriple>& out,
@@ -68,6 +73,27 @@ void gatherArea(unsigned x0, unsigned x1, unsigned y0, unsigned y1, std::vector<
     }
 }
 
+void gatherOwnedArea(unsigned x0, unsigned x1, unsigned y0, unsigned y1, std::vector<IndexTriple>& out,
+                     const CellIndex& index) {
+    if (index.empty() || index.m_columns == 0 || index.m_rows == 0) return;
+    x1 = std::min(x1, static_cast<unsigned>(index.m_columns));
+    y1 = std::min(y1, static_cast<unsigned>(index.m_rows));
+    if (x0 >= x1 || y0 >= y1) return;
+    const std::vector<IndexTriple>& triangles = *index.m_triangles;
+    for (unsigned column = x0; column < x1; ++column) {
+        for (unsigned row = y0; row < y1; ++row) {
+            const std::size_t cell = static_cast<std::size_t>(column) * static_cast<std::size_t>(index.m_rows) + row;
+            std::uint32_t previous = ~0u;
+            for (std::uint32_t e = index.m_offsets[cell]; e < index.m_offsets[cell + 1]; ++e) {
+                const std::uint32_t t = index.m_entries[e];
+                // A triangle with two corners on one vertex is filed twice in a row.
+                if (index.m_home[t] == cell && t != previous) out.push_back(triangles[t]);
+                previous = t;
+            }
+        }
+    }
+}
+
 void clearCellIndices(CellIndex* indices, int count) {
     for (int i = 0; i < count; ++i) {
         CellIndex& index = indices[i];
@@ -76,6 +102,7 @@ void clearCellIndices(CellIndex* indices, int count) {
         index.m_rows = 0;
         std::vector<std::uint32_t>().swap(index.m_offsets);
         std::vector<std::uint32_t>().swap(index.m_entries);
+        std::vector<std::uint32_t>().swap(index.m_home);
     }
 }
 

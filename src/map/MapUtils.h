@@ -50,6 +50,14 @@ private:
                                CellIndex&);
     friend void gatherArea(unsigned, unsigned, unsigned, unsigned, std::vector<IndexTriple>&,
                            const CellIndex&);
+
+// Like gatherArea, but over the half-open ranges [x0, x1) and [y0, y1), and
+// each triangle once: only under the cell of its first corner. Areas that
+// tile the grid this way list every triangle exactly once between them.
+void gatherOwnedArea(unsigned x0, unsigned x1, unsigned y0, unsigned y1, std::vector<IndexTriple>& out,
+                     const CellIndex& index);
+    friend void gatherOwnedArea(unsigned, unsigned, unsigned, unsigned, std::vector<IndexTriple>&,
+                                const CellIndex&);
     friend void clearCellIndices(CellIndex*, int);
 
     const std::vector<IndexTriple>* m_triangles = nullptr;  // the filed list, not owned
@@ -57,6 +65,7 @@ private:
     int m_rows = 0;
     std::vector<std::uint32_t> m_offsets;  // m_columns * m_rows + 1 starts into m_entries
     std::vector<std::uint32_t> m_entries;  // positions in *m_triangles
+    std::vector<std::uint32_t> m_home;     // per triangle: the cell of its first corner on the grid
 };
 
 // Files each triangle of the list under the cells (truncated x and y of the

@@ -12,25 +12,51 @@
 
 namespace gl {
 
+// An entry point and what a context needs to offer it: an OpenGL version at
+// least `major`.`minor`, or the named extension (null: the version only).
 struct EntryPoint {
     const char* name;
     void** pointer;
+    int major;
+    int minor;
+    const char* extension;
 };
 
 // The table of run-time entry points, in loading order.
 const EntryPoint* entryPoints();
 std::size_t entryPointCount();
 
-// Looks an entry point up by name; null when the driver lacks it.
+// The lowest OpenGL version the game runs on.
+constexpr int requiredMajor = 2;
+constexpr int requiredMinor = 0;
+
+// What the current context says of itself: GL_VERSION and GL_EXTENSIONS.
+struct ContextInfo {
+    const char* version;
+    const char* extensions;
+};
+ContextInfo currentContextInfo();
+
+// Major and minor number at the start of a GL_VERSION text ("2.1 Mesa ...").
+bool parseVersion(const char* text, int& major, int& minor);
+// Whether the space-separated list names the extension exactly.
+bool hasExtension(const char* list, const char* name);
+
+// Looks an entry point up by name. The platform's lookup answers with a
+// pointer even for names the driver lacks, so availability is decided from
+// the context's version and extensions first.
 using Resolver = void* (*)(const char* name);
 
-// Fills every entry point through the platform loader. The first missing
-// one is reported through fatalError with its name.
-void loadExtensions(Resolver resolve = nullptr);
+// Fills the table through `resolve` (default: the platform loader) for the
+// context described by `info` (default: the current one). Returns null when
+// every entry point was loaded, else what is missing: the name of the first
+// entry point the context does not offer, or "OpenGL 2.0" when the context
+// is older than that.
+const char* tryLoadExtensions(Resolver resolve = nullptr, const ContextInfo* info = nullptr);
 
-// Fills the table through `resolve` (default: the platform loader); returns
-// the name of the first missing entry point, or null when all were found.
-const char* tryLoadExtensions(Resolver resolve = nullptr);
+// As tryLoadExtensions; what is missing ends the program through fatalError
+// with its name.
+void loadExtensions(Resolver resolve = nullptr, const ContextInfo* info = nullptr);
 
 extern PFNGLGENBUFFERSPROC glGenBuffers_;
 extern PFNGLBINDBUFFERPROC glBindBuffer_;
@@ -103,3 +129,66 @@ extern PFNGLGETUNIFORMLOCATIONPROC glGetUniformLocation_;
 #define glUniform4f gl::glUniform4f_
 #define glGetAttribLocation gl::glGetAttribLocation_
 #define glGetUniformLocation gl::glGetUniformLocation_
+
+namespace gl {
+
+// What was sent to OpenGL since the last reset: draw calls (array and element
+// draws, immediate-mode batches, display-list calls) and the triangles of the
+// array and element draws. The frame loop reads and resets it once a frame.
+// Main thread only.
+struct DrawCounters {
+    long drawCalls = 0;
+    long triangles = 0;
+};
+DrawCounters& drawCounters();
+
+// Triangles that `count` vertices make in primitive `mode`; 0 for points and lines.
+constexpr long trianglesOf(GLenum mode, long count) {
+    switch (mode) {
+    case GL_TRIANGLES: return count / 3;
+    case GL_TRIANGLE_STRIP:
+    case GL_TRIANGLE_FAN:
+    case GL_POLYGON: return count > 2 ? count - 2 : 0;
+    case GL_QUADS: return count / 4 * 2;
+    case GL_QUAD_STRIP: return count > 3 ? (count - 2) / 2 * 2 : 0;
+    default: return 0;
+    }
+}
+
+inline void countedDrawArrays(GLenum mode, GLint first, GLsizei count) {
+    DrawCounters& c = drawCounters();
+    ++c.drawCalls;
+    c.triangles += trianglesOf(mode, count);
+    ::glDrawArrays(mode, first, count);
+}
+
+inline void countedDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    DrawCounters& c = drawCounters();
+    ++c.drawCalls;
+    c.triangles += trianglesOf(mode, count);
+    ::glDrawElements(mode, count, type, indices);
+}
+
+inline void countedBegin(GLenum mode) {
+    ++drawCounters().drawCalls;
+    ::glBegin(mode);
+}
+
+inline void countedCallList(GLuint list) {
+    ++drawCounters().drawCalls;
+    ::glCallList(list);
+}
+
+inline void countedCallLists(GLsizei n, GLenum type, const void* lists) {
+    drawCounters().drawCalls += n;
+    ::glCallLists(n, type, lists);
+}
+
+} // namespace gl
+
+// Every draw of the game goes through the counters above.
+#define glDrawArrays gl::countedDrawArrays
+#define glDrawElements gl::countedDrawElements
+#define glBegin gl::countedBegin
+#define glCallList gl::countedCallList
+#define glCallLists gl::countedCallLists

@@ -1,8 +1,6 @@
 #pragma once
-// Time services: a monotonic high-resolution counter, sleeping, and a
-// periodic timer whose callback runs on its own thread. The counter and
-// sleep may be called from any thread; start and stop of the periodic timer
-// from the main thread only.
+// Time services: a monotonic high-resolution counter and sleeping, callable
+// from any thread. The periodic timer is platform/PeriodicTimer.h.
 
 #include <cstdint>
 
@@ -14,12 +12,5 @@ void sleepMs(int milliseconds);
 
 // Smallest and largest period the periodic timer supports, in ms.
 bool timerCapabilities(std::uint32_t& minPeriod, std::uint32_t& maxPeriod);
-
-using TimerCallback = void (*)(void* user);
-
-// Starts a periodic timer; returns its id, 0 on failure. The callback runs on
-// the timer's own thread and must only touch atomic state.
-std::uint32_t startPeriodicTimer(std::uint32_t periodMs, TimerCallback callback, void* user);
-void stopPeriodicTimer(std::uint32_t id);
 
 } // namespace platform

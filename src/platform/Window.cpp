@@ -4,6 +4,10 @@
 #include <SDL_syswm.h>
 
 #include <GL/glx.h>
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 
 namespace platform {
 
@@ -64,9 +68,14 @@ MouseButton translateButton(Uint8 button) {
 Window::~Window() { destroy(); }
 
 bool Window::create(const WindowConfig& config) {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        m_error = SDL_GetError();
-        return false;
+    // Each window holds one reference on the video subsystem and gives it
+    // back in destroy(), so the last window shuts the subsystem down.
+    if (!m_videoStarted) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            m_error = SDL_GetError();
+            return false;
+        }
+        m_videoStarted = true;
     }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, config.glMajor);
@@ -81,6 +90,7 @@ bool Window::create(const WindowConfig& config) {
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
     if (config.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow(config.title.c_str(), config.x, config.y,
                                           config.width, config.height, flags);
     if (!window) {
@@ -96,16 +106,44 @@ void Window::destroy() {
     deleteContext();
     if (m_window) SDL_DestroyWindow(sdl(m_window));
     m_window = nullptr;
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    m_videoStarted = false;
 }
+
+namespace {
+
+// The OpenGL driver modules (Mesa's dri drivers, gallium and LLVM) keep
+// allocations of their own until the process ends. SDL unloads them when its
+// video subsystem stops; a leak checker can then no longer name the module,
+// and their blocks look like the game's own. Marking the loaded modules
+// "never unload" keeps them mapped until exit, as a process without the
+// shut-down would have them anyway.
+void keepGraphicsDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") ||
+                         std::strstr(name, "libGLX_mesa") || std::strstr(name, "libLLVM"))) {
+                // RTLD_NOLOAD only adds a reference to a module already loaded.
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
 
 bool Window::createContext() {
     if (!m_window) return false;
+    SDL_ClearError();  // what is reported on failure is this call's own error
     SDL_GLContext context = SDL_GL_CreateContext(sdl(m_window));
     if (!context) {
         m_error = SDL_GetError();
         return false;
     }
     m_context = context;
+    keepGraphicsDriversLoaded();
     // Frames are paced by the game loop, not by the display.
     SDL_GL_SetSwapInterval(0);
     return true;
@@ -113,6 +151,7 @@ bool Window::createContext() {
 
 bool Window::makeCurrent(bool current) {
     if (!m_window) return false;
+    SDL_ClearError();
     const int result = SDL_GL_MakeCurrent(sdl(m_window), current ? static_cast<SDL_GLContext>(m_context) : nullptr);
     if (result != 0) m_error = SDL_GetError();
     return result == 0;
@@ -227,6 +266,19 @@ void Window::clientSize(int& width, int& height) const {
 
 void Window::confineCursor(bool confined) {
     if (m_window) SDL_SetWindowGrab(sdl(m_window), confined ? SDL_TRUE : SDL_FALSE);
+}
+
+bool Window::setFullscreen(bool on) {
+    if (!m_window) return false;
+    if (SDL_SetWindowFullscreen(sdl(m_window), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool Window::isFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(sdl(m_window)) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::disableScreenSaver() { SDL_DisableScreenSaver(); }

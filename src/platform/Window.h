@@ -56,6 +56,7 @@ struct WindowConfig {
     int width = 800, height = 600;
     bool resizable = true;
     bool hidden = false;
+    bool fullscreen = false;  // the whole desktop, at its own resolution
     // Framebuffer and context request.
     int glMajor = 2, glMinor = 0;
     int colorBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
@@ -87,6 +88,10 @@ public:
     bool pollEvent(Event& event);
     void clientSize(int& width, int& height) const;
     void confineCursor(bool confined);
+    // Full screen at the desktop's resolution, or back to the window; the new
+    // size arrives as a Resize event. False with errorText() when refused.
+    bool setFullscreen(bool on);
+    bool isFullscreen() const;
     void disableScreenSaver();
 
     const std::string& errorText() const { return m_error; }
@@ -95,6 +100,7 @@ private:
     void* m_window = nullptr;   // SDL_Window
     void* m_context = nullptr;  // SDL_GLContext
     int m_lastKeyScanCode = 0;
+    bool m_videoStarted = false;
     std::string m_error;
 };
 

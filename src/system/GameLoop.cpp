@@ -4,6 +4,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "system/System.h"
+#include "openGL/GL.h"
+#include "utils/FrameStats.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
 
@@ -26,7 +28,7 @@ constexpr int windowY = 100;
 namespace {
 
 // Start-up of the window, context and game; the frame loop; shut-down.
-int runWindowed(const Options& options, System& system, cGame& game) {
+int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt) {
     platform::Window window;
     system.setWindow(&window);
 
@@ -34,8 +36,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
     config.title = windowTitle;
     config.x = windowX;
     config.y = windowY;
-    config.width = system.windowWidth;
-    config.height = system.windowHeight;
+    config.width = options.windowWidth;
+    config.height = options.windowHeight;
+    config.fullscreen = options.fullscreen;
     if (!window.create(config)) {
         std::fprintf(stderr, "Quops: Can't create application window. (%s)\n", window.errorText().c_str());
         log.error("Can't create application window. (%s)\n", window.errorText().c_str());
@@ -73,8 +76,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
         system.previousFrame = platform::counter();
 
         int frames = 0;
-        // Whole-frame cost (update, render and swap), reported at the end.
-        std::int64_t frameTicks = 0, slowestTicks = 0;
+        // Each frame's cost (update; render with the swap; what it drew), reported at the end.
+        FrameStats stats(options.frames > 0 ? static_cast<std::size_t>(options.frames) : FrameStats::defaultCapacity);
+        const double ticksPerMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
         platform::Event event;
         while (!system.quitRequested()) {
             if (window.pollEvent(event)) {
@@ -84,7 +88,9 @@ int runWindowed(const Options& options, System& system, cGame& game) {
             if (system.takeFrameDue()) {
                 const std::int64_t frameStart = platform::counter();
                 const int elapsed = system.frameElapsed(frameStart);
+                gl::drawCounters() = {};
                 game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
+                const std::int64_t renderStart = platform::counter();
                 game.render();
                 if (system.takeScreenshotRequest()) {
                     const std::string name = nextScreenshotName();
@@ -94,20 +100,21 @@ int runWindowed(const Options& options, System& system, cGame& game) {
                         log.error("Screenshot '%s' could not be saved\n", name.c_str());
                 }
                 window.swapBuffers();
-                const std::int64_t spent = platform::counter() - frameStart;
-                frameTicks += spent;
-                if (spent > slowestTicks) slowestTicks = spent;
-                ++frames;
+                const std::int64_t frameEnd = platform::counter();
+                stats.add({static_cast<double>(renderStart - frameStart) / ticksPerMs,
+                           static_cast<double>(frameEnd - renderStart) / ticksPerMs,
+                           static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
+                           gl::drawCounters().triangles});
+                if (++frames == 1) {
+                    log.info("Start-up: %.1f ms to the first frame\n",
+                             static_cast<double>(frameEnd - startedAt) / ticksPerMs);
+                }
                 if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
             }
             platform::sleepMs(System::idleSleepMs);
         }
 
-        if (frames > 0) {
-            const double perMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
-            log.info("Frame timing: %d frames, %.2f ms average, %.2f ms slowest\n", frames,
-                     static_cast<double>(frameTicks) / perMs / frames, static_cast<double>(slowestTicks) / perMs);
-        }
+        if (frames > 0) log.info("Frame timing: %s\n", stats.summary().c_str());
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))
@@ -132,6 +139,7 @@ int runWindowed(const Options& options, System& system, cGame& game) {
 } // namespace
 
 int runGame(const Options& options) {
+    const std::int64_t startedAt = platform::counter();
     try {
         Logger::openLogFile("quops-log.txt");
     } catch (const std::exception& e) {
@@ -156,7 +164,7 @@ int runGame(const Options& options) {
         game->setStartLevel(options.level);
         game->setSoundEnabled(options.sound);
         game->devMode(true);
-        exitCode = runWindowed(options, system, *game);
+        exitCode = runWindowed(options, system, *game, startedAt);
         system.setGame(nullptr);
     }
     log.info("Thanks for playing.\n");

@@ -12,6 +12,10 @@ bool parseInt(const std::string& text, long long low, long long high, long long&
     return result.ec == std::errc() && result.ptr == end && !text.empty() && value >= low && value <= high;
 }
 
+// A window smaller than this has no room for the panels; larger than this no screen has.
+constexpr long long minWindowSide = 160;
+constexpr long long maxWindowSide = 16384;
+
 constexpr const char* dataFolders[] = {"maps", "models", "textures", "graphics", "shaders", "sounds"};
 
 } // namespace
@@ -32,7 +36,9 @@ std::string usageText(const char* program) {
         "  --level N           start at level N\n"
         "  --sound             switch the sound on\n"
         "  --no-dialogs        report errors on standard error only, without message boxes\n"
-        "keys: F12 saves a numbered screenshot, ESC quits.\n";
+        "  --window WxH        open the window W x H pixels large (default 800x600)\n"
+        "  --fullscreen        start on the whole desktop (F11 switches)\n"
+        "keys: F11 switches full screen, F12 saves a numbered screenshot, ESC quits.\n";
     return text;
 }
 
@@ -86,6 +92,21 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
             options.sound = true;
         } else if (arg == "--no-dialogs") {
             options.dialogs = false;
+        } else if (arg == "--window") {
+            std::string text;
+            if (!value(text)) return false;
+            const std::size_t x = text.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(text.substr(0, x), minWindowSide, maxWindowSide, w) ||
+                !parseInt(text.substr(x + 1), minWindowSide, maxWindowSide, h)) {
+                error = "option --window: '" + text + "' is not WIDTHxHEIGHT with each side from " +
+                        std::to_string(minWindowSide) + " to " + std::to_string(maxWindowSide);
+                return false;
+            }
+            options.windowWidth = static_cast<int>(w);
+            options.windowHeight = static_cast<int>(h);
+        } else if (arg == "--fullscreen") {
+            options.fullscreen = true;
         } else {
             error = "unknown option '" + arg + "'";
             return false;

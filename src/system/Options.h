@@ -15,6 +15,9 @@ struct Options {
     int level = 1;                     // the level to start at
     bool sound = false;                // switch the sound module on
     bool dialogs = true;               // message boxes on errors
+    int windowWidth = 800;             // the window's client size at start
+    int windowHeight = 600;
+    bool fullscreen = false;           // start on the whole desktop
 };
 
 // Parses argv. On error returns false with a one-line reason in `error`.

@@ -16,11 +16,6 @@ const Logger log("system");
 
 constexpr int buttonValue[] = {1, 10, 100};  // left, middle, right
 
-void onTick(void* user) {
-    auto* system = static_cast<System*>(user);
-    if (!system->fullPowerMode) system->frameDue.store(true, std::memory_order_relaxed);
-}
-
 } // namespace
 
 System::System(iGameController* game_, platform::Window* window_) : game(game_), window(window_) {
@@ -46,17 +41,22 @@ void System::confine() {
 }
 
 bool System::startTimer() {
-    timerId = platform::startPeriodicTimer(timerPeriodMs, onTick, this);
-    return timerId != 0;
+    // The tick runs on the timer's thread: it reads and writes atomics only.
+    const bool started = timer.start(timerPeriodMs, [this] {
+        if (!fullPowerMode.load(std::memory_order_relaxed)) frameDue.store(true, std::memory_order_relaxed);
+    });
+    if (started) timerId = ++timersStarted;
+    return started;
 }
 
 void System::stopTimer() {
-    // The id is kept, as the timer may be started again with F5.
-    if (timerId != 0) platform::stopPeriodicTimer(timerId);
+    // Waits for a tick in progress; the id is kept, as the timer may be
+    // started again with F5.
+    timer.stop();
 }
 
 void System::keyPress(int code) {
-    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::ESC) return;
+    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::F11 || code == keys::ESC) return;
     const bool asTyped = caseSensitiveKeys || (game && game->textInputActive());
     keyState.markDown(keys::foldCase(code));
     if (game) game->keyDown(asTyped ? code : keys::foldCase(code));
@@ -72,8 +72,17 @@ void System::keyRelease(int code) {
         cursorConfined = true;
         confine();
         return;
+    case keys::F11:
+        if (window) {
+            const bool on = !window->isFullscreen();
+            if (window->setFullscreen(on))
+                log.info("%s full screen.\n", on ? "Entering" : "Leaving");
+            else
+                log.error("Full screen refused: %s\n", window->errorText().c_str());
+        }
+        return;
     case keys::F5:
-        fullPowerMode = !fullPowerMode;
+        fullPowerMode = !fullPowerMode.load();
         if (!fullPowerMode) {
             log.info("Leaving Full Power Mode.\n");
             if (!startTimer()) platform::showMessageBox("quops - Error", "timeSetEvent()", platform::MessageIcon::None);

@@ -5,6 +5,7 @@
 // only raises the atomic frame-due flag.
 
 #include "game/GameController.h"
+#include "platform/PeriodicTimer.h"
 #include "system/Keys.h"
 #include "system/Options.h"
 
@@ -43,11 +44,13 @@ public:
 
     bool startTimer();
     void stopTimer();
+    bool timerRunning() const { return timer.running(); }
 
     // Quit request ("post the quit message").
     void postQuit(int code);
-    bool quitRequested() const { return quitPosted; }
-    int exitCode() const { return quitCode; }
+    // Also true once the game asked to end; the exit code is then the game's.
+    bool quitRequested() const { return quitPosted || (game && game->quitRequested()); }
+    int exitCode() const { return quitPosted ? quitCode : game && game->quitRequested() ? game->exitCode() : 0; }
 
     // Screenshot request from F12: the next frame is saved to a numbered file.
     bool takeScreenshotRequest();
@@ -56,7 +59,8 @@ public:
     int windowWidth = 800;
     int windowHeight = 600;
     bool cursorConfined = false;
-    bool fullPowerMode = true;
+    // Read by the timer's tick on its own thread.
+    std::atomic<bool> fullPowerMode{true};
     std::atomic<bool> frameDue{true};
     std::uint32_t timerResolution = 0;
     std::uint32_t timerId = 0;
@@ -75,6 +79,10 @@ private:
     bool quitPosted = false;
     int quitCode = 0;
     bool screenshotRequested = false;
+    std::uint32_t timersStarted = 0;
+    // Declared last, so destroyed first: its destructor waits for a tick in
+    // progress, and no tick runs once the rest of the object goes.
+    platform::PeriodicTimer timer;
 };
 
 // The whole program: start-up, frame loop, shut-down. Returns the exit code.

@@ -1,12 +1,37 @@
 // Quops: entry point. Parses the command line, moves into the data folder
 // and runs the game.
 
+#include "map/LevelLoader.h"
+#include "map/MapLevel.h"
 #include "platform/MessageBox.h"
 #include "system/Options.h"
 #include "system/System.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A start level beyond the levels found would never be played: refuse it
+// before the window opens, naming the levels there are. Without any level
+// the game's own start-up reports the empty folder.
+bool startLevelExists(int level) {
+    cLevelLoader loader;
+    const bool listed = loader.loadLevels([](int id, const std::string& heightMap, const std::string& objectMap) {
+        return std::make_unique<MapLevel>(id, heightMap, objectMap);
+    });
+    const int count = static_cast<int>(loader.levelCount());
+    if (!listed || count == 0 || level <= count) return true;
+    if (count == 1)
+        std::fprintf(stderr, "quops: there is no level %d; the only level found is 1\n", level);
+    else
+        std::fprintf(stderr, "quops: there is no level %d; the levels found are 1 to %d\n", level, count);
+    return false;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     Options options;
@@ -44,5 +69,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "quops: cannot enter the data folder '%s': %s\n", dataDir.c_str(), ec.message().c_str());
         return 2;
     }
+    if (!startLevelExists(options.level)) return 2;
     return runGame(options);
 }

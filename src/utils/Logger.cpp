@@ -59,13 +59,21 @@ void Logger::write(int level, bool prefixed, const char* format, va_list args) c
     if (!c.windowMode && !c.fileMode && !c.coutMode && !c.sink && !c.listener) return;
 
     std::size_t length;
+    bool truncated;
     if (prefixed) {
-        std::vsnprintf(c.message, sizeof c.message, format, args);
-        length = clampedLength(std::snprintf(c.line, sizeof c.line, "%s : %s : %s",
-                                             levelNames[level], m_name, c.message));
+        const int wanted = std::vsnprintf(c.message, sizeof c.message, format, args);
+        const int lineWanted = std::snprintf(c.line, sizeof c.line, "%s : %s : %s", levelNames[level], m_name, c.message);
+        length = clampedLength(lineWanted);
+        truncated = wanted >= static_cast<int>(Logger::bufferSize) || lineWanted >= static_cast<int>(Logger::bufferSize);
     } else {
-        length = clampedLength(std::vsnprintf(c.line, sizeof c.line, format, args));
+        const int wanted = std::vsnprintf(c.line, sizeof c.line, format, args);
+        length = clampedLength(wanted);
+        truncated = wanted >= static_cast<int>(Logger::bufferSize);
     }
+    // A cut line keeps the line end its format asked for, so the next line
+    // does not run on from it.
+    const std::size_t formatLength = std::strlen(format);
+    if (truncated && length > 0 && formatLength > 0 && format[formatLength - 1] == '\n') c.line[length - 1] = '\n';
 
     if (c.sink) c.sink(c.line, length, c.sinkUser);
     if (c.fileMode && c.file.is_open()) {
@@ -121,6 +129,13 @@ void Logger::openLogFile(const char* fileName) {
 void Logger::closeLogFile() {
     LogConfig& c = config();
     if (c.file.is_open()) c.file.close();
+}
+
+void Logger::flush() {
+    LogConfig& c = config();
+    if (c.file.is_open()) c.file.flush();
+    std::cout.flush();
+    std::fflush(stdout);
 }
 
 bool Logger::logFileOpen() { return config().file.is_open(); }

@@ -32,6 +32,9 @@ public:
     // Process-wide configuration.
     static void openLogFile(const char* fileName);   // throws std::runtime_error
     static void closeLogFile();
+    // Pushes out whatever the outputs still buffer (before the process ends
+    // without running destructors).
+    static void flush();
     static bool logFileOpen();
     static void setWindowMode(bool on);
     static void setFileMode(bool on);
