@@ -133,6 +133,16 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    // No display: said plainly, with the way to run on a virtual one, and no window-less game left running.
+    const ProcessResult headless = testsupport::runProcess(
+        {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", QUOPS_EXE, "--no-dialogs",
+         "--datadir", dir.path().string()},
+        scratch.path(), timeoutSeconds);
+    EXPECT_FALSE(headless.timedOut);
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_NE(headless.err.find("there is no display to open a window on"), std::string::npos) << headless.err;
+    EXPECT_NE(headless.err.find("xvfb-run"), std::string::npos) << headless.err;
+
     const ProcessResult help = testsupport::runProcess({QUOPS_EXE, "--help"}, scratch.path(), timeoutSeconds);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);

@@ -2,8 +2,10 @@
 // an explosion, removal of finished projectiles, the explosion sound, and
 // long lists. No GL except the drawing check at the end.
 
+#include "assets/Image.h"
 #include "assets/Sound.h"
 #include "level/Projectiles.h"
+#include "map/Map.h"
 #include "platform/SoundDevice.h"
 #include "support/GLTest.h"
 
@@ -231,5 +233,53 @@ TEST_F(ProjectilesGL, DrawsEveryKindInEveryStateWithoutError) {
     glLoadIdentity();
     p.draw();
     p.draw();  // the rocket body is made once and kept
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Projectiles fly over the ground, not over the map's zero: seen from above
+// through a slab of depth that holds only the air just over a hill, a
+// bullet over the hill shows, and one over the same hill drawn without the
+// ground (at its bare flight height, inside the hill) does not.
+TEST_F(ProjectilesGL, FlyOverTheGroundNotInsideTheHills) {
+    Image heights(8, 8);
+    Image objects(8, 8);
+    for (int i = 0; i < 64; ++i) {
+        heights.pixels[i] = packPixel(60, 60, 60, 255);  // grey: a plateau well above 0
+        objects.pixels[i] = packPixel(0, 0, 0, 255);
+    }
+    cMap map;
+    ASSERT_TRUE(map.buildFromBitmaps(heights, objects));
+    const float ground = map.getHeight(4.0f, 4.0f);
+    ASSERT_GT(ground, 2.0f);
+
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // Looking down the z axis at (4, 4); visible heights ground + 0.3 .. ground + 0.7.
+    glOrtho(3.0, 5.0, 3.0, 5.0, -(ground + 0.7), -(ground + 0.3));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const auto centre = [] { return testsupport::readPixel(testsupport::glWindowWidth / 2, testsupport::glWindowHeight / 2); };
+
+    cProjectiles p;
+    p.fireBullet(4.0f, 4.0f, 0.0f, 40.0f, 0);
+    const cMap* const grounds[] = {&map, nullptr};
+    for (const cMap* over : grounds) {
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glColor3f(1.0f, 1.0f, 1.0f);
+        p.draw(over);
+        const auto pixel = centre();
+        if (over)
+            EXPECT_GT(pixel[0], 128) << "the bullet over the plateau is not where the air is";
+        else
+            EXPECT_EQ(pixel[0], 0) << "without the ground the bullet flies at its bare height";
+    }
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

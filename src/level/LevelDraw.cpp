@@ -68,7 +68,7 @@ void cLevel::render() {
         if (textures) glBindTexture(GL_TEXTURE_2D, textures->grass);
         map.render(nullptr, false);
         map.drawTrees(nullptr, sun.position, treeDensity, false);
-        projectiles.draw();
+        projectiles.draw(&map);
     } else {
         drawScene();
     }
@@ -138,7 +138,7 @@ void cLevel::drawScene() {
     glEnd();
 
     glEnable(GL_LIGHTING);
-    projectiles.draw();
+    projectiles.draw(&map);
     map.drawTrees(visibleArea, sun.position, treeDensity, false);
 }
 

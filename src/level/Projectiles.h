@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+class cMap;
 class cSound;
 struct GLUquadric;
 
@@ -99,7 +100,8 @@ public:
     // is gone. One the level finished after the last step (a bullet that
     // hit) is therefore removed by the next step.
     void step(int dt);
-    void draw();
+    // Draws every projectile over `ground` (null: over height 0).
+    void draw(const cMap* ground = nullptr);
     void clear();
 
     std::unique_ptr<cBullet> bullets;
