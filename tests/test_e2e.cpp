@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::ProcessResult;
@@ -194,6 +196,10 @@ TEST_F(GameRun, PlayerOrdersTheSquadWinsTheLevelAndGoesOnToTheNext) {
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string(), "--seed", "11"}, scratch.path(), out.path());
+    // The window shows before the game has loaded; keys sent earlier are
+    // ignored, so wait (on a busy machine) until level 1 is in play.
+    for (int waited = 0; waited < 600 && log().find("game::levelChange: -1 -> 1") == std::string::npos; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // A key, a left click on the ground in the middle of the window, K three
     // times (35 each: every enemy of level 1 falls), ENTER to go on, ESC.
     const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +

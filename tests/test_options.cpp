@@ -63,9 +63,15 @@ TEST(Options, DataFolderIsTheOptionThenTheCurrentFolderThenTheProjects) {
     o.dataDir.clear();
     {
         testsupport::ScopedCwd cwd(dir.path());
-        // This test program lies in the build tree: the source tree's data,
-        // found from the program's own folder.
-        EXPECT_EQ(std::filesystem::canonical(chooseDataDir(o)), std::filesystem::canonical(testsupport::dataDir()));
+        // A build tree inside the source tree finds the source tree's data
+        // from the program's own folder; one elsewhere finds none.
+        const std::string chosen = chooseDataDir(o);
+        const std::string source = std::filesystem::canonical(QUOPS_SOURCE_DIR).string();
+        const std::string build = std::filesystem::canonical(QUOPS_BINARY_DIR).string();
+        if (build.rfind(source + "/", 0) == 0)
+            EXPECT_EQ(std::filesystem::canonical(chosen), std::filesystem::canonical(testsupport::dataDir()));
+        else
+            EXPECT_TRUE(chosen.empty() || looksLikeDataDir(chosen)) << chosen;
         for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
             std::filesystem::create_directory(dir.path() / f);
         EXPECT_EQ(chooseDataDir(o), ".");

@@ -1,5 +1,6 @@
 #include "assets/MeshCont.h"
 
+#include "assets/AseObjectIndex.h"
 #include "utils/Files.h"
 #include "utils/Logger.h"
 
@@ -96,12 +97,17 @@ std::size_t readCache(std::array<cMesh, cMeshCont::meshCount>& meshes, const Gro
 }
 
 // Reads the group's members from `first` on from the model text.
+// The file is read once for all of them.
 void readText(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group, std::size_t first = 0) {
     log.debug(group.textHeader, group.model);
+    std::string text;
+    const bool readable = cMesh::readModelText(group.model, text);
+    const AseObjectIndex objects(text);
     for (std::size_t m = first; m < group.members.size(); ++m) {
         const Member& member = group.members[m];
         log.debug("%s", member.label.c_str());
-        const bool ok = meshes[member.mesh].loadFromASE(group.model, 0, member.object.c_str());
+        const bool ok =
+            readable && meshes[member.mesh].loadFromASEText(text, group.model, 0, member.object.c_str(), &objects);
         log.debugRaw(ok ? "OK\n" : "FAILED\n");
     }
 }
