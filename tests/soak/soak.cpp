@@ -8,7 +8,8 @@
 //    line, timing lines left out), and
 //  - resident memory stays flat after the first change from one level to
 //    another: the last value may not exceed the value right after that change
-//    by more than 10 % or 8 MiB, whichever is larger.
+//    by more than 10 % or 8 MiB, whichever is larger; and
+//  - the drawing raises no GL error.
 //
 //   soak [--steps N] [--seed S] [--check-steps M] [--width W] [--height H] [--verbose]
 //
@@ -718,6 +719,9 @@ int main(int argc, char** argv) {
                     f.baseMiB, f.errors, f.glErrors);
         if (!f.ok) {
             printTail(log);
+            ok = false;
+        } else if (f.glErrors > 0) {
+            std::fprintf(stderr, "soak: the drawing raised %ld GL errors (--verbose names the steps)\n", f.glErrors);
             ok = false;
         } else if (!f.memoryChecked) {
             std::fprintf(stderr, "soak: no level change in %ld steps: memory not checked\n", f.steps);
