@@ -1,8 +1,10 @@
 // Reading the game's shipped model texts: our ASE reader (every object the
-// game loads, as the model container asks for them) against the assimp
-// library importing the same six files with no post-processing. Both read
-// the files from disk on every iteration; neither writes a cache.
+// game loads, as the model container reads them: each file once, then its
+// objects by name) against the assimp library importing the same six files
+// with no post-processing. Both read the files from disk on every
+// iteration; neither writes a cache.
 
+#include "assets/AseObjectIndex.h"
 #include "assets/Mesh.h"
 #include "utils/Logger.h"
 
@@ -42,9 +44,13 @@ void BM_OurAseReader(benchmark::State& state) {
         faces = 0;
         for (const auto& [file, objects] : files) {
             const std::string path = (modelDir / file).string();
+            std::string text;
+            if (!cMesh::readModelText(path.c_str(), text)) state.SkipWithError(path.c_str());
+            const AseObjectIndex index(text);
             for (const std::string& object : objects) {
                 cMesh mesh;
-                if (!mesh.loadFromASE(path.c_str(), 0, object.c_str())) state.SkipWithError(object.c_str());
+                if (!mesh.loadFromASEText(text, path.c_str(), 0, object.c_str(), &index))
+                    state.SkipWithError(object.c_str());
                 faces += mesh.m_faceCount;
             }
         }

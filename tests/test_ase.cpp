@@ -1,5 +1,6 @@
 // The ASE keyword scanner and cMesh::loadFromASE.
 
+#include "assets/AseObjectIndex.h"
 #include "assets/AseReader.h"
 #include "assets/Mesh.h"
 #include "support/TestUtil.h"
@@ -96,7 +97,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 }
 
 std::vector<int> tokens(const std::string& text) {
-    std::istringstream in(text);
+    const std::string in(text);
     AseReader ase(in);
     std::vector<int> found;
     for (int t = ase.nextToken(); t != AseReader::END_OF_INPUT; t = ase.nextToken()) found.push_back(t);
@@ -151,7 +152,7 @@ TEST(AseScanner, TokenSequences) {
 
 TEST(AseScanner, ValueReaders) {
     {
-        std::istringstream in("*MESH_VERTEX_LIST {\n\t*MESH_VERTEX    3\t1.0\t2.0\t3.0\n");
+        const std::string in("*MESH_VERTEX_LIST {\n\t*MESH_VERTEX    3\t1.0\t2.0\t3.0\n");
         AseReader ase(in);
         float v[3] = {};
         ASSERT_TRUE(ase.readIndexedVec3(AseReader::MESH_VERTEX, v));
@@ -159,7 +160,7 @@ TEST(AseScanner, ValueReaders) {
         EXPECT_FALSE(ase.readIndexedVec3(AseReader::MESH_VERTEX, v)) << "no second vertex";
     }
     {
-        std::istringstream in("*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\t "
+        const std::string in("*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0\t "
                               "*MESH_SMOOTHING 1 \t*MESH_MTLID 0\n*MESH_FACE 1: A: 7 B: 8 C: 9\n");
         AseReader ase(in);
         int a = -1, b = -1, c = -1;
@@ -170,13 +171,13 @@ TEST(AseScanner, ValueReaders) {
     }
     {
         // A face line of another layout is refused instead of read as garbage.
-        std::istringstream in("*MESH_FACE 0: X: 0 B: 1 C: 2\n");
+        const std::string in("*MESH_FACE 0: X: 0 B: 1 C: 2\n");
         AseReader ase(in);
         int a = 0, b = 0, c = 0;
         EXPECT_FALSE(ase.readFace(a, b, c));
     }
     {
-        std::istringstream in("*MESH_TFACE 4\t5\t6\t7\n*MESH_TFACE 5 x");
+        const std::string in("*MESH_TFACE 4\t5\t6\t7\n*MESH_TFACE 5 x");
         AseReader ase(in);
         int a = 0, b = 0, c = 0;
         ASSERT_TRUE(ase.readTFace(a, b, c));
@@ -184,7 +185,7 @@ TEST(AseScanner, ValueReaders) {
         EXPECT_FALSE(ase.readTFace(a, b, c)) << "malformed number";
     }
     {
-        std::istringstream in("*TM_ROW0 1 2 3 *TM_ROW1 4 5 6 *TM_ROW2 7 8 9 *TM_ROW3 10 -11 12");
+        const std::string in("*TM_ROW0 1 2 3 *TM_ROW1 4 5 6 *TM_ROW2 7 8 9 *TM_ROW3 10 -11 12");
         AseReader ase(in);
         float m[16];
         ASSERT_TRUE(ase.readTM(m));
@@ -192,7 +193,7 @@ TEST(AseScanner, ValueReaders) {
         for (int i = 0; i < 16; ++i) EXPECT_EQ(m[i], expected[i]) << i;
     }
     {
-        std::istringstream in("*MESH_FACENORMAL 0 0 0 1\n *MESH_VERTEXNORMAL 0 1 0 0\n"
+        const std::string in("*MESH_FACENORMAL 0 0 0 1\n *MESH_VERTEXNORMAL 0 1 0 0\n"
                               " *MESH_VERTEXNORMAL 1 0 1 0\n *MESH_VERTEXNORMAL 2 0 0 -1\n");
         AseReader ase(in);
         float face[3], vertex[9];
@@ -205,7 +206,7 @@ TEST(AseScanner, ValueReaders) {
 
 TEST(AseScanner, ReadQuotedStaysInsideItsBuffer) {
     const std::string longName(40, 'N');
-    std::istringstream in(" \"" + longName + "\" \"short\" \"open");
+    const std::string in(" \"" + longName + "\" \"short\" \"open");
     AseReader ase(in);
     char buffer[cMesh::nameSize + 1 + 4];
     std::fill(std::begin(buffer), std::end(buffer), '#');
@@ -221,14 +222,64 @@ TEST(AseScanner, FindObjectRewindsAndScansEverything) {
     AseObject first, second;
     first.name = "First";
     second.name = "Second";
-    std::istringstream in(aseText({first, second}));
+    const std::string in(aseText({first, second}));
     AseReader ase(in);
     ASSERT_TRUE(ase.findObject("Second"));
     float pos[3];
     EXPECT_TRUE(ase.readVec3(AseReader::TM_POS, pos));
     EXPECT_TRUE(ase.findObject("First")) << "a second search starts again at the top";
     EXPECT_FALSE(ase.findObject("Third"));
-    EXPECT_TRUE(in.eof()) << "a missing name is searched up to the end of the file";
+    EXPECT_EQ(ase.bytesLeft(), 0u) << "a missing name is searched up to the end of the file";
+}
+
+TEST(AseScanner, SkipToFindsWhatTheTokenStreamWouldFind) {
+    // Words start at a '*' after white space or where the scan began; a
+    // '*' inside another word starts nothing.
+    const std::string texts[] = {
+        "*MESH_VERTEX 1 *MESH 2 *MESH_FACE 3",
+        "**MESH x *MESH y",            // the first is the word "*MESH"
+        "a*MESH b",                    // a word may begin after other text
+        "*NODE_NAME \"x*MESH\" *MESH c",  // inside a quoted name, past its quote
+        "*MESHX *MESH_ *MESH",         // prefixes and longer words
+        "*MESH",                       // no end mark: not a word
+        "",
+    };
+    for (const std::string& text : texts) {
+        AseReader fast(text), slow(text);
+        for (int round = 0; round < 3; ++round) {
+            const bool found = fast.skipTo(AseReader::MESH);
+            int token = AseReader::END_OF_INPUT;
+            do token = slow.nextToken();
+            while (token != AseReader::MESH && token != AseReader::END_OF_INPUT);
+            EXPECT_EQ(found, token == AseReader::MESH) << text << " round " << round;
+            EXPECT_EQ(fast.bytesLeft(), slow.bytesLeft()) << text << " round " << round;
+        }
+    }
+}
+
+TEST(AseScanner, AnIndexFindsTheSameObjectsAsAScan) {
+    AseObject a, b, again, c;
+    a.name = "Alpha";
+    b.name = "Beta";
+    again.name = "Alpha";  // a second object of the same name: the first one counts
+    again.vertices = {{9, 9, 9}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    c.name = "Gamma";
+    const std::string text = aseText({a, b, again, c});
+    const AseObjectIndex index(text);
+    EXPECT_EQ(index.size(), 3u);
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"}) {
+        AseReader scan(text), jump(text);
+        jump.useIndex(&index);
+        const bool found = scan.findObject(name);
+        EXPECT_EQ(jump.findObject(name), found) << name;
+        EXPECT_EQ(jump.bytesLeft(), scan.bytesLeft()) << name;
+
+        cMesh plain, indexed;
+        EXPECT_EQ(plain.loadFromASEText(text, "fixture", 0, name), found) << name;
+        EXPECT_EQ(indexed.loadFromASEText(text, "fixture", 0, name, &index), found) << name;
+        ASSERT_EQ(indexed.m_faceCount, plain.m_faceCount) << name;
+        for (int i = 0; i < plain.m_faceCount * 9; ++i) ASSERT_EQ(indexed.m_face[i], plain.m_face[i]) << name;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -466,14 +517,18 @@ TEST_F(AseFile, DamagedFilesFailAndLeaveTheMeshEmpty) {
         {"negative vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX -4")},
         {"absurd vertex count", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 1000001")},
         {"negative face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES -1")},
+        {"no faces", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 0")},
         {"absurd face count", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 2147483647")},
         {"fewer vertices than counted", replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 5")},
         {"malformed vertex", replaced(good, "*MESH_VERTEX 1\t100", "*MESH_VERTEX 1\tabc")},
         {"face index past the vertices", replaced(good, "B: 3", "B: 4")},
         {"negative face index", replaced(good, "A: 0 B: 1", "A: -1 B: 1")},
-        {"texture face index past the texture vertices", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t2")},
-        {"negative texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX -2")},
-        {"absurd texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 99999999")},
+        // Counts within the limits, but far more lines than the file holds:
+        // refused before anything is allocated for them.
+        {"more vertices and faces than the file holds",
+         replaced(replaced(good, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 1000000"), "*MESH_NUMFACES 2",
+                  "*MESH_NUMFACES 1000000")},
+        {"more faces than the file holds", replaced(good, "*MESH_NUMFACES 2", "*MESH_NUMFACES 40")},
     };
     for (const Case& c : cases) {
         LogCapture capture;
@@ -484,6 +539,56 @@ TEST_F(AseFile, DamagedFilesFailAndLeaveTheMeshEmpty) {
         EXPECT_TRUE(capture.contains("cMesh::loadFromASE")) << c.what;
     }
     EXPECT_FALSE(mesh.loadFromASE(dir.file("missing.ASE").c_str(), 0, nullptr));
+}
+
+// A bad texture-vertex count or texture index drops the texture coordinates
+// only: the mesh, its normals and what follows are read on.
+TEST_F(AseFile, BadTextureCoordinatesAreDroppedAndTheMeshReadOn) {
+    AseObject o;
+    o.normals = true;
+    o.tverts = {{0, 0, 0}, {1, 1, 0}};
+    o.tfaces = {{0, 1, 1}, {1, 0, 0}};
+    const std::string good = aseText({o});
+    ASSERT_TRUE(load(good, 0, nullptr));
+    ASSERT_NE(mesh.m_tface, nullptr);
+
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"texture face index past the texture vertices", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t2")},
+        {"negative texture face index", replaced(good, "*MESH_TFACE 1\t1", "*MESH_TFACE 1\t-1")},
+        {"negative texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX -2")},
+        {"absurd texture vertex count", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 99999999")},
+        {"more texture vertices than the file holds", replaced(good, "*MESH_NUMTVERTEX 2", "*MESH_NUMTVERTEX 900")},
+    };
+    for (const auto& c : cases) {
+        LogCapture capture;
+        ASSERT_TRUE(load(c.text, 0, nullptr)) << c.what;
+        EXPECT_EQ(mesh.m_tface, nullptr) << c.what;
+        EXPECT_EQ(mesh.m_faceCount, 2) << c.what;
+        EXPECT_NE(mesh.m_normal, nullptr) << c.what << ": the normals after the texture list are still read";
+        EXPECT_TRUE(capture.contains("no texture coordinates\n")) << c.what;
+    }
+}
+
+// A long animation costs time linear in its frames: 10,000 frames with one
+// rotation sample load, and the last frame holds the rotation applied once
+// per frame (frame i turns by i + 1 times the sample's angle).
+TEST_F(AseFile, ALongAnimationLoads) {
+    AseObject o;
+    o.animation = "*CONTROL_ROT_TRACK {\n*CONTROL_ROT_SAMPLE 0\t0.0\t0.0\t1.0\t0.0001\n}\n";
+    ASSERT_TRUE(load(aseText({o}, 0, 9999), 0, nullptr));
+    ASSERT_EQ(mesh.m_frames, 10000);
+    ASSERT_NE(mesh.m_anim, nullptr);
+    // The fixture's node has no rotation: frame f turns by -(f + 1) x 0.0001
+    // rad about z.
+    for (const int f : {0, 4999, 9999}) {
+        const double turn = -0.0001 * (f + 1);
+        const float* m = mesh.m_anim[f].matrix;
+        EXPECT_NEAR(m[0], std::cos(turn), 2e-4) << f;
+        EXPECT_NEAR(m[1], std::sin(turn), 2e-4) << f;
+    }
 }
 
 TEST_F(AseFile, BrokenOptionalSectionsAreLeftOut) {

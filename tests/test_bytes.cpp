@@ -130,6 +130,15 @@ TEST(Files, OnlyRegularFilesCount) {
     EXPECT_FALSE(files::isRegularFile(dir.path().string()));
     EXPECT_FALSE(files::isRegularFile(dir.file("missing")));
     EXPECT_FALSE(files::isRegularFile("/dev/null"));
+
+    // Nothing but a regular file is ever replaced.
+    std::string error;
+    const std::vector<std::uint8_t> bytes(10, 1);
+    EXPECT_FALSE(files::replaceFile(dir.file("pipe"), bytes, error));
+    EXPECT_NE(error.find("is not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(files::replaceFile(dir.path().string(), bytes, error));
+    EXPECT_FALSE(files::isRegularFile(dir.file("pipe")));
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("pipe")));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "map/Map.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
+#include "utils/ByteCursor.h"
 
 #include <gtest/gtest.h>
 
@@ -303,7 +304,17 @@ std::vector<BitmapFolder> bitmapFolders() {
 }
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+    ByteCursor in(b);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(in.skip(at, "offset") && in.u32(value, "value")) << "no 32-bit field at " << at;
+    return value;
+}
+
+std::uint16_t le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    ByteCursor in(b);
+    std::uint16_t value = 0;
+    EXPECT_TRUE(in.skip(at, "offset") && in.u16(value, "value")) << "no 16-bit field at " << at;
+    return value;
 }
 
 TEST(ShippedPictures, EveryBitmapIsAPlain24BitFileTheGameReads) {
@@ -319,7 +330,7 @@ TEST(ShippedPictures, EveryBitmapIsAPlain24BitFileTheGameReads) {
             EXPECT_EQ(bytes[0], 'B');
             EXPECT_EQ(bytes[1], 'M');
             EXPECT_EQ(le32(bytes, 10), 54u) << "pixel data offset";
-            EXPECT_EQ(bytes[28] | bytes[29] << 8, 24) << "bits per pixel";
+            EXPECT_EQ(le16(bytes, 28), 24) << "bits per pixel";
             EXPECT_EQ(le32(bytes, 30), 0u) << "compression";
 
             Image image;

@@ -1,5 +1,8 @@
 #include "openGL/DrawUtils.h"
+#include "openGL/SceneProjection.h"
 #include "support/GLTest.h"
+
+#include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
 
@@ -57,6 +60,11 @@ TEST_F(DrawUtilsGL, PerspectiveWithZeroHeightUsesTheWidthAsAspect) {
     draw::beginPerspective(800, 600);
     glGetFloatv(GL_PROJECTION_MATRIX, m);
     EXPECT_NEAR(m[0], f / (800.0f / 600.0f), 1e-5);
+    // The scene set-up's matrix is the same projection: near 1, far 1000.
+    const glm::mat4 scene = sceneProjection::matrix(800, 600);
+    for (int k = 0; k < 16; ++k) EXPECT_NEAR(m[k], glm::value_ptr(scene)[k], 1e-5) << k;
+    EXPECT_NEAR(m[10], -(1000.0f + 1.0f) / (1000.0f - 1.0f), 1e-6);
+    EXPECT_NEAR(m[14], -2.0f * 1000.0f * 1.0f / (1000.0f - 1.0f), 1e-5);
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);

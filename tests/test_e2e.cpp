@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 using testsupport::ProcessResult;
@@ -52,6 +54,18 @@ TEST_F(GameRun, RunsAFixedNumberOfFramesAndSavesTheLastOne) {
     EXPECT_NE(text.find("Timer resolution: "), std::string::npos);
     EXPECT_NE(text.find("Thanks for playing.\n"), std::string::npos);
     EXPECT_NE(text.find("+~cGame()"), std::string::npos);
+    // The shut-down order: the context goes first, then the window, then the
+    // game controller, and the goodbye comes last.
+    const auto contextGone = text.find("GLContext::-disableOpenGL\n");
+    const auto gameGone = text.find("DEBUG : game : -~cGame()\n");
+    const auto thanks = text.find("INFO : system : Thanks for playing.\n");
+    ASSERT_NE(contextGone, std::string::npos);
+    ASSERT_NE(gameGone, std::string::npos);
+    ASSERT_NE(thanks, std::string::npos);
+    EXPECT_LT(text.find("Frame timing: 60 frames, "), contextGone);
+    EXPECT_LT(contextGone, gameGone);
+    EXPECT_LT(gameGone, thanks);
+    EXPECT_EQ(text.substr(thanks), "INFO : system : Thanks for playing.\n");
 
     Image image;
     ASSERT_TRUE(image.load(shot.string().c_str()));
@@ -131,9 +145,23 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
         EXPECT_EQ(r.exitCode, c.exitCode) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+    // No display: said plainly, with the way to run on a virtual one, and no window-less game left running.
+    const ProcessResult headless = testsupport::runProcess(
+        {"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", QUOPS_EXE, "--no-dialogs",
+         "--datadir", dir.path().string()},
+        scratch.path(), timeoutSeconds);
+    EXPECT_FALSE(headless.timedOut);
+    EXPECT_EQ(headless.exitCode, 1);
+    EXPECT_NE(headless.err.find("there is no display to open a window on"), std::string::npos) << headless.err;
+    EXPECT_NE(headless.err.find("xvfb-run"), std::string::npos) << headless.err;
+
     const ProcessResult help = testsupport::runProcess({QUOPS_EXE, "--help"}, scratch.path(), timeoutSeconds);
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("--screenshot FILE"), std::string::npos);
+    // The version comes from the build files' project version.
+    const ProcessResult version = testsupport::runProcess({QUOPS_EXE, "--version"}, scratch.path(), timeoutSeconds);
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "Quops  v.0.0.4.0001\n");
 }
 
 TEST_F(GameRun, ALogFileThatCannotBeWrittenStopsWithAMessage) {
@@ -168,6 +196,10 @@ TEST_F(GameRun, PlayerOrdersTheSquadWinsTheLevelAndGoesOnToTheNext) {
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string(), "--seed", "11"}, scratch.path(), out.path());
+    // The window shows before the game has loaded; keys sent earlier are
+    // ignored, so wait (on a busy machine) until level 1 is in play.
+    for (int waited = 0; waited < 600 && log().find("game::levelChange: -1 -> 1") == std::string::npos; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // A key, a left click on the ground in the middle of the window, K three
     // times (35 each: every enemy of level 1 falls), ENTER to go on, ESC.
     const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +

@@ -94,6 +94,12 @@ TEST_F(GameController, StartsTheFirstLevelAndWalksThroughTheList) {
     EXPECT_TRUE(game.levelChange(3));
     EXPECT_EQ(game.level, nullptr);
     EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    // The menu enters for one step from where it went out (-166 -> -150),
+    // then slides out again and asks for level 1.
+    game.update(16);
+    EXPECT_EQ(game.level, nullptr);
+    EXPECT_EQ(game.menu.x, -150);
+    EXPECT_EQ(game.menu.state, cMenu::LEAVING);
     game.update(16);
     ASSERT_NE(game.level, nullptr);
     EXPECT_EQ(game.level->levelId(), 1);
@@ -253,7 +259,8 @@ TEST_F(GameController, TheStartLevelIsTheFirstRequestOnly) {
         ASSERT_NE(game.level, nullptr);
         EXPECT_EQ(game.level->levelId(), 2);
         EXPECT_TRUE(game.levelChange(3));  // past the last level: back to the menu
-        game.update(16);
+        game.update(16);                   // the menu enters one step...
+        game.update(16);                   // ...and slides out again
         ASSERT_NE(game.level, nullptr);
         EXPECT_EQ(game.level->levelId(), 1);
     }
@@ -262,6 +269,8 @@ TEST_F(GameController, TheStartLevelIsTheFirstRequestOnly) {
         game.setStartLevel(9);
         ASSERT_TRUE(game.init());
         testsupport::LogCapture capture;
+        game.update(16);
+        EXPECT_EQ(game.level, nullptr);
         game.update(16);
         EXPECT_EQ(game.level, nullptr);
         game.update(16);

@@ -92,21 +92,26 @@ TEST_F(GameSetupGL, ResetLogsHeaderAndTwelveDefaultsThenMakesAClampedNearestText
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
     EXPECT_EQ(value, GL_NEAREST);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &setup.miniMapTexture);
 }
 
+// The settings block owns its texture: a second reset replaces it, and the
+// block's end releases it.
 TEST_F(GameSetupGL, ASecondResetReplacesTheTextureInsteadOfLeakingIt) {
-    cGameSetup setup;
-    setup.reset();
-    const GLuint first = setup.miniMapTexture;
+    GLuint last = 0;
     GLuint other = 0;
-    glGenTextures(1, &other);  // keeps the freed name from simply coming back
-    setup.reset();
-    EXPECT_NE(setup.miniMapTexture, 0u);
-    EXPECT_FALSE(glIsTexture(first) && first != setup.miniMapTexture);
-    EXPECT_TRUE(glIsTexture(setup.miniMapTexture));
+    {
+        cGameSetup setup;
+        setup.reset();
+        const GLuint first = setup.miniMapTexture;
+        glGenTextures(1, &other);  // keeps the freed name from simply coming back
+        setup.reset();
+        EXPECT_NE(setup.miniMapTexture, 0u);
+        EXPECT_FALSE(glIsTexture(first) && first != setup.miniMapTexture);
+        EXPECT_TRUE(glIsTexture(setup.miniMapTexture));
+        last = setup.miniMapTexture;
+    }
+    EXPECT_FALSE(glIsTexture(last)) << "the settings block released its texture";
     glDeleteTextures(1, &other);
-    glDeleteTextures(1, &setup.miniMapTexture);
 }
 
 TEST_F(GameSetupGL, MiniMapTextureIs64By64OfTheWorkingPictureAndEmptyPictureUploadsNothing) {
@@ -141,7 +146,6 @@ TEST_F(GameSetupGL, MiniMapTextureIs64By64OfTheWorkingPictureAndEmptyPictureUplo
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
     EXPECT_EQ(mode, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(1, &setup.miniMapTexture);
 }
 
 TEST(GameSetupMiniMap, RefreshCopiesTheCleanPictureAndBlursIt) {

@@ -1,7 +1,10 @@
 #include "assets/Image.h"
 #include "support/TestUtil.h"
+#include "utils/ByteWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
@@ -29,27 +32,19 @@ struct BmpFile {
     Bytes pixelData;
 
     Bytes bytes() const {
-        Bytes out;
-        auto u16 = [&](std::uint32_t v) {
-            out.push_back(static_cast<std::uint8_t>(v));
-            out.push_back(static_cast<std::uint8_t>(v >> 8));
-        };
-        auto u32 = [&](std::uint32_t v) {
-            u16(v & 0xFFFF);
-            u16(v >> 16);
-        };
-        out.push_back(static_cast<std::uint8_t>(signature[0]));
-        out.push_back(static_cast<std::uint8_t>(signature[1]));
-        u32(static_cast<std::uint32_t>(dataOffset + pixelData.size()));
-        u32(0);
-        u32(dataOffset);
-        u32(headerSize);
-        u32(static_cast<std::uint32_t>(width));
-        u32(static_cast<std::uint32_t>(height));
-        u16(1);
-        u16(bitCount);
-        u32(compression);
-        for (int i = 0; i < 5; ++i) u32(0);
+        ByteWriter w;
+        w.bytes(signature, 2);
+        w.u32(static_cast<std::uint32_t>(dataOffset + pixelData.size()));
+        w.u32(0);
+        w.u32(dataOffset);
+        w.u32(headerSize);
+        w.s32(width);
+        w.s32(height);
+        w.u16(1);
+        w.u16(bitCount);
+        w.u32(compression);
+        w.zeros(5 * 4);
+        Bytes out = w.data();
         // Whatever lies between the headers and the pixels (a larger header,
         // colour masks) is filled with a pattern the reader must not take as pixels.
         while (out.size() < dataOffset) out.push_back(0xA5);
@@ -153,6 +148,20 @@ TEST(ImageBmp, SaveThenLoadRestoresEveryWidthByteForByte) {
     }
 }
 
+// A pipe or a device named like a bitmap is refused without being opened.
+TEST(ImageBmp, OnlyRegularFilesAreRead) {
+    testsupport::TempDir dir;
+    const std::string pipe = dir.file("pipe.bmp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero"), dir.path().string()}) {
+        testsupport::LogCapture capture;
+        Image image(2, 2);
+        EXPECT_FALSE(image.load(path.c_str())) << path;
+        EXPECT_TRUE(image.empty()) << path;
+        EXPECT_TRUE(capture.contains("Image::load: \"" + path + "\": not a regular file\n")) << path;
+    }
+}
+
 TEST(ImageBmp, SaveFailsWhenTheFileCannotBeCreated) {
     TempDir dir;
     const Image image(2, 2);
@@ -236,7 +245,7 @@ TEST_P(ImageBmpRefuses, WithALogLineAndAClearedImage) {
     Image image(5, 5);
     LogCapture logs;
     EXPECT_FALSE(loadBytes(image, dir, GetParam().bytes, "broken.bmp"));
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_TRUE(image.empty());
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.height, 0);
     EXPECT_TRUE(logs.contains("broken.bmp")) << logs.text();
@@ -284,7 +293,7 @@ TEST(ImageBmp, MissingFileFailsAndNamesTheFile) {
     Image image(3, 3);
     LogCapture logs;
     EXPECT_FALSE(image.load(dir.file("nothing-here.bmp").c_str()));
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_TRUE(image.empty());
     EXPECT_TRUE(logs.contains("nothing-here.bmp"));
 }
 
@@ -294,24 +303,24 @@ TEST(ImageBuffer, SizesAreRaisedToOneAndClearEmptiesTheImage) {
     Image image;
     EXPECT_EQ(image.width, 1);
     EXPECT_EQ(image.height, 1);
-    ASSERT_NE(image.pixels, nullptr);
+    ASSERT_FALSE(image.empty());
 
     image.create(-4, 3);
     EXPECT_EQ(image.width, 1);
     EXPECT_EQ(image.height, 3);
 
     image.clear();
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_TRUE(image.empty());
     EXPECT_EQ(image.width, 0);
     EXPECT_EQ(image.height, 0);
     // A cleared image is inert rather than a trap.
-    EXPECT_EQ(image.resampleSquare(4), nullptr);
+    EXPECT_TRUE(image.resampleSquare(4).empty());
     EXPECT_EQ(image.countLeadingColumns(0), 0);
     image.bleed(3);
     image.blur();
     image.dilateBrightest();
     image.flipVertical();
-    EXPECT_EQ(image.pixels, nullptr);
+    EXPECT_TRUE(image.empty());
 }
 
 TEST(ImageBuffer, CopiesAreDeepAndMovesTakeTheBuffer) {
@@ -324,10 +333,10 @@ TEST(ImageBuffer, CopiesAreDeepAndMovesTakeTheBuffer) {
     const Image constructed(copy);
     EXPECT_EQ(pixel(constructed, 2, 1), coordColour(2, 1));
 
-    std::uint32_t* const buffer = copy.pixels;
+    const std::uint32_t* const buffer = copy.pixels.data();
     Image moved(std::move(copy));
-    EXPECT_EQ(moved.pixels, buffer);
-    EXPECT_EQ(copy.pixels, nullptr);
+    EXPECT_EQ(moved.pixels.data(), buffer) << "a move takes the buffer over";
+    EXPECT_TRUE(copy.empty());
     EXPECT_EQ(copy.width, 0);
 }
 
@@ -362,18 +371,18 @@ TEST(ImageGeometry, FlipVerticalReversesRows) {
 
 TEST(ImageGeometry, ResampleTakesEveryOtherRowAndColumnFromTheOrigin) {
     const Image image = coordImage(128, 128);
-    const std::unique_ptr<std::uint32_t[]> out(image.resampleSquare(64));
-    ASSERT_NE(out, nullptr);
+    const std::vector<std::uint32_t> out = image.resampleSquare(64);
+    ASSERT_EQ(out.size(), 64u * 64u);
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(out[j * 64 + i], image.pixels[(2 * j) * 128 + 2 * i]) << i << "," << j;
-    EXPECT_EQ(image.resampleSquare(0), nullptr);
+    EXPECT_TRUE(image.resampleSquare(0).empty());
 }
 
 TEST(ImageGeometry, ResampleUpwardsRepeatsSourcePixels) {
     const Image image = coordImage(2, 1);
-    const std::unique_ptr<std::uint32_t[]> out(image.resampleSquare(4));
-    ASSERT_NE(out, nullptr);
+    const std::vector<std::uint32_t> out = image.resampleSquare(4);
+    ASSERT_EQ(out.size(), 16u);
     const std::uint32_t left = image.pixels[0], right = image.pixels[1];
     for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(out[j * 4 + 0], left);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -175,6 +177,19 @@ TEST(LevelLoaderScan, ASubFolderWithAMapNameIsSkipped) {
     EXPECT_EQ(loader.levelCount(), 0u);
     EXPECT_FALSE(capture.contains("Found file: 'map001h.bmp'"));
     EXPECT_FALSE(capture.contains("map002h"));  // nothing is read from inside it
+}
+
+// A named pipe named like a map is named in the log and passed over: reading
+// it would block the game for ever.
+TEST(LevelLoaderScan, APipeWithAMapNameIsSkippedAndNamed) {
+    MapsFolder folder({"map001o.bmp", "map002h.bmp", "map002o.bmp"});
+    ASSERT_EQ(mkfifo((folder.maps() / "map001h.bmp").c_str(), 0600), 0);
+    cLevelLoader loader;
+    LogCapture capture;
+    ASSERT_TRUE(loader.loadLevels());
+    EXPECT_EQ(loader.levelCount(), 0u) << "without level 1 the list is empty";
+    EXPECT_TRUE(capture.contains(warnLine("skipping 'map001h.bmp': not a regular file\n")));
+    EXPECT_FALSE(capture.contains("Found file: 'map001h.bmp'"));
 }
 
 TEST(LevelLoaderScan, LoadingTwiceRebuildsTheSameList) {

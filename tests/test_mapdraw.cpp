@@ -8,6 +8,7 @@
 #include "map/TerrainView.h"
 #include "openGL/Light.h"
 #include "openGL/Shaders.h"
+#include "platform/Window.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
 #include "utils/Globals.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -500,4 +503,117 @@ TEST_F(MapDraw, DisposeDeletesEveryBuffer) {
     EXPECT_EQ(map.waterBuffers[0], 0u);
     EXPECT_EQ(map.highlightCol, -1);
     EXPECT_TRUE(map.areas.empty());
+}
+
+namespace {
+
+// Every vertex's normal of every scale points down (away from the overhead
+// sun) except the normals of scale `lit`, which point up.
+void lightOnlyScale(cMap& map, int lit) {
+    for (MapVertex& v : map.vertices)
+        for (int s = 0; s < MapVertex::scaleCount; ++s) {
+            v.normals[s][0] = v.normals[s][1] = 0.0f;
+            v.normals[s][2] = s == lit ? 1.0f : -1.0f;
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, map.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(map.vertices.size() * sizeof(MapVertex)),
+                 map.vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+bool sunlit(const std::array<std::uint8_t, 4>& p) { return p[1] > 180; }  // grass green 198 x (0.7 + 0.4)
+bool inShade(const std::array<std::uint8_t, 4>& p) { return p[1] < 150; }  // 198 x 0.7
+
+} // namespace
+
+// The surface is lit with the normals of the scale it is drawn at, whether
+// that scale is chosen with the cycle or by the eye's distance.
+TEST_F(MapDraw, EachScaleIsLitWithItsOwnNormals) {
+    cMap map;
+    build(map, picture(51, 51, 128), picture(51, 51, 0));
+    flatten(map);
+    view = topView(50.0f, 50.0f);
+    for (const int drawn : {0, 2, 5}) {
+        while (map.scale != drawn) map.cycleScale();
+        for (const int lit : {drawn, (drawn + 1) % MapVertex::scaleCount}) {
+            lightOnlyScale(map, lit);
+            clear();
+            map.render(nullptr, false);
+            const auto p = pixelOver(25.0f, 25.0f, 50.0f, 50.0f);
+            if (lit == drawn)
+                EXPECT_TRUE(sunlit(p)) << "scale " << drawn << ": green " << int(p[1]);
+            else
+                EXPECT_TRUE(inShade(p)) << "scale " << drawn << " lit with scale " << lit << ": green " << int(p[1]);
+        }
+    }
+
+    // Dynamic level of detail: an eye 450 units up picks the coarsest scale
+    // for every area, one 100 units up scale 1, whatever the cycle says.
+    while (map.scale != 0) map.cycleScale();
+    settings.dynamicLOD = true;
+    const struct {
+        float eyeHeight;
+        int expected;
+    } eyes[] = {{450.0f, 5}, {100.0f, 1}};
+    for (const auto& eye : eyes) {
+        view.eye[2] = eye.eyeHeight;
+        for (const int lit : {eye.expected, 0}) {
+            lightOnlyScale(map, lit);
+            clear();
+            map.render(nullptr, false);
+            for (const float x : {12.0f, 37.0f}) {
+                const auto p = pixelOver(x, x, 50.0f, 50.0f);
+                if (lit == eye.expected)
+                    EXPECT_TRUE(sunlit(p)) << "eye " << eye.eyeHeight << " at " << x << ": green " << int(p[1]);
+                else
+                    EXPECT_TRUE(inShade(p)) << "eye " << eye.eyeHeight << " at " << x << ": green " << int(p[1]);
+            }
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// An area binds the element buffer and the normal offset of the scale it is
+// drawn at.
+TEST_F(MapDraw, AnAreaDrawsWithTheElementsAndNormalsOfItsScale) {
+    cMap map;
+    build(map, picture(51, 51, 128), picture(51, 51, 0));
+    using GetPointer = void (*)(GLuint, GLenum, void**);
+    const auto getAttributePointer = reinterpret_cast<GetPointer>(platform::glProcAddress("glGetVertexAttribPointerv"));
+    ASSERT_NE(getAttributePointer, nullptr);
+    ASSERT_GE(litProgram.normal, 0);
+
+    glUseProgram(litProgram.program);
+    glBindBuffer(GL_ARRAY_BUFFER, map.vertexBuffer);
+    Area& area = map.areas[4];
+    const struct {
+        int scale;
+        float eyeHeight;
+        bool dynamicLOD;
+        int expected;
+    } cases[] = {{0, 0.0f, false, 0}, {3, 0.0f, false, 3}, {5, 0.0f, false, 5}, {0, 450.0f, true, 5},
+                 {4, 10.0f, true, 0}, {2, 200.0f, true, 2}};
+    for (const auto& c : cases) {
+        area.scale = c.scale;
+        area.draw(area.centre[0], area.centre[1], c.eyeHeight, c.dynamicLOD);
+        GLint bound = 0;
+        glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+        EXPECT_EQ(static_cast<GLuint>(bound), area.elementBuffers[c.expected]) << c.scale << " " << c.eyeHeight;
+        void* pointer = nullptr;
+        getAttributePointer(static_cast<GLuint>(litProgram.normal), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pointer),
+                  offsetof(MapVertex, normals) + sizeof(float) * 3 * static_cast<std::size_t>(c.expected))
+            << c.scale << " " << c.eyeHeight;
+    }
+    // A hidden area binds nothing new.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    area.scale = Area::hidden;
+    area.draw(0, 0, 0, true);
+    GLint bound = -1;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
+    EXPECT_EQ(bound, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

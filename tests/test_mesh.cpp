@@ -3,8 +3,12 @@
 #include "assets/Mesh.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <bit>
 #include <cmath>
@@ -23,16 +27,25 @@ constexpr std::size_t positionAt = 32, rotAt = 44, rotAngleAt = 56, matrixAt = 6
                       texFlagAt = 125, animFlagAt = 126, framesAt = 127, frameMinAt = 131, frameMaxAt = 135,
                       activeFrameAt = 139, faceCountAt = 143, headerSize = 147;
 
-std::uint32_t u32At(const std::string& bytes, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = (v << 8) | static_cast<std::uint8_t>(bytes.at(at + static_cast<std::size_t>(k)));
+ByteCursor cursorAt(const std::string& bytes, std::size_t at) {
+    ByteCursor in(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_TRUE(in.skip(at, "offset")) << "the record is shorter than " << at << " bytes";
+    return in;
+}
+int intAt(const std::string& bytes, std::size_t at) {
+    std::int32_t v = 0;
+    EXPECT_TRUE(cursorAt(bytes, at).s32(v, "int")) << at;
     return v;
 }
-int intAt(const std::string& bytes, std::size_t at) { return static_cast<std::int32_t>(u32At(bytes, at)); }
-float floatAt(const std::string& bytes, std::size_t at) { return std::bit_cast<float>(u32At(bytes, at)); }
+float floatAt(const std::string& bytes, std::size_t at) {
+    float v = 0;
+    EXPECT_TRUE(cursorAt(bytes, at).f32(v, "float")) << at;
+    return v;
+}
 void putInt(std::string& bytes, std::size_t at, int v) {
-    for (int k = 0; k < 4; ++k)
-        bytes.at(at + static_cast<std::size_t>(k)) = static_cast<char>((static_cast<std::uint32_t>(v) >> (8 * k)) & 0xff);
+    ByteWriter w;
+    w.s32(v);
+    bytes.replace(at, 4, w.str());
 }
 
 struct MeshShape {
@@ -257,6 +270,7 @@ TEST(MeshFile, DamagedHeadersFailBeforeAllocating) {
         {"too many frames", framesAt, cMesh::maxFrames + 1, "m_frames"},
         {"frame records the file cannot hold", framesAt, cMesh::maxFrames, "m_anim"},
         {"negative face count", faceCountAt, -1, "m_faceCount"},
+        {"no faces", faceCountAt, 0, "m_faceCount"},
         {"absurd face count", faceCountAt, 0x7fffffff, "m_faceCount"},
         {"faces the file cannot hold", faceCountAt, cMesh::maxElements, "m_face"},
     };
@@ -327,6 +341,12 @@ TEST(MeshFile, SavingReportsFailures) {
     cMesh back;
     ASSERT_TRUE(back.loadFromBinFile(path.c_str()));
     EXPECT_FALSE(back.loadFromBinFile(dir.file("none.m").c_str()));
+    ASSERT_EQ(mkfifo(dir.file("pipe.m").c_str(), 0600), 0);
+    {
+        LogCapture pipeLog;
+        EXPECT_FALSE(back.loadFromBinFile(dir.file("pipe.m").c_str())) << "a pipe is not opened";
+        EXPECT_TRUE(pipeLog.contains("not a regular file\n"));
+    }
 
     LogCapture capture;
     std::ostream broken(nullptr);
@@ -649,5 +669,36 @@ TEST_F(MeshGL, ShadowVolumeDrawsOnlyFacesTowardsTheLight) {
     mesh.renderShadowVolume(0, 0, 5, moved);
     EXPECT_FLOAT_EQ(mesh.lightSpaceFaces[0], 2.5f);
     EXPECT_TRUE(isBlack(pixelAt(-0.25f, -0.25f)));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The three side quads of a lit face, in the order the stencil pass relies
+// on: edges A-C, C-B and B-A, each near (w = 1) then extruded away from the
+// light (w = 0).
+TEST_F(MeshGL, ShadowVolumeSideQuadsFollowTheFaceEdges) {
+    cMesh mesh;
+    ASSERT_TRUE(mesh.allocate(3, 2, 1));
+    const float faces[18] = {-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, -0.5f, 0.5f, 0,   // towards the light
+                             1, 1, 0, 2, 1, 0, 1, 2, 0};                         // turned away
+    std::copy_n(faces, 18, mesh.m_face.get());
+    mesh.m_faceNormal[2] = 1.0f;
+    mesh.m_faceNormal[5] = -1.0f;
+    mesh.allocateShadowBuffer();
+    std::fill_n(mesh.shadowVolume.get(), 2 * 48, 99.0f);
+    mesh.renderShadowVolume(0, 0, 5, Matrix());
+
+    // Light-space corners: the face minus the light at (0, 0, 5).
+    const float a[3] = {-0.5f, -0.5f, -5}, b[3] = {0.5f, -0.5f, -5}, c[3] = {-0.5f, 0.5f, -5};
+    const struct {
+        const float* corner;
+        float w;
+    } expected[12] = {{a, 1}, {c, 1}, {c, 0}, {a, 0}, {c, 1}, {b, 1}, {b, 0}, {c, 0}, {b, 1}, {a, 1}, {a, 0}, {b, 0}};
+    const float* volume = mesh.shadowVolume.get();
+    for (int v = 0; v < 12; ++v) {
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(volume[v * 4 + k], expected[v].corner[k]) << v << " " << k;
+        EXPECT_EQ(volume[v * 4 + 3], expected[v].w) << v;
+    }
+    // The face turned away adds nothing: the rest of the buffer is untouched.
+    for (int i = 48; i < 96; ++i) EXPECT_EQ(volume[i], 99.0f) << i;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

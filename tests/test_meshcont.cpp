@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -221,12 +226,91 @@ TEST_F(MeshContTest, DamagedCacheFallsBackAndIsRewrittenGood) {
     cMeshCont meshes;
     const std::string log = loadAll(meshes);
     expectAllLoaded(meshes);
-    EXPECT_NE(log.find("cMeshCont: cache \"models/quop_L2.m\" is damaged, reading \"models/quop_L2.ASE\" instead\n"),
-              std::string::npos)
-        << log;
-    EXPECT_TRUE(mentions(log, "models/trees.ASE"));
+    EXPECT_NE(log.find("cMeshCont: cache \"models/quop_L2.m\" is damaged after "), std::string::npos) << log;
+    EXPECT_TRUE(mentions(log, "models/quop_L2.ASE"));
+    // Every record of the longer file was read: nothing comes from the text.
+    EXPECT_NE(log.find("cMeshCont: cache \"models/trees.m\" holds more than its records\n"), std::string::npos);
+    EXPECT_FALSE(mentions(log, "models/trees.ASE"));
     EXPECT_EQ(readBytes("models/quop_L2.m"), goodL2);
     EXPECT_EQ(readBytes("models/trees.m"), goodTrees);
+}
+
+// A record that fails keeps the records read before it; only the missing
+// meshes come from the text, and without the text they stay empty.
+TEST_F(MeshContTest, ADamagedRecordKeepsTheMeshesReadBeforeIt) {
+    {
+        cMeshCont first;
+        loadAll(first);
+    }
+    // Cut the level-0 cache inside its fourth record (the pistol).
+    std::vector<std::uint8_t> good = readBytes("models/quop.m");
+    std::ostringstream firstThree;
+    {
+        cMeshCont reference;
+        loadAll(reference);
+        for (int p = 0; p < 3; ++p) reference.part(p, 0).saveToBinFile(firstThree);
+    }
+    const std::size_t cut = firstThree.str().size() + 20;
+    ASSERT_LT(cut, good.size());
+    testsupport::writeBytes("models/quop.m", {good.begin(), good.begin() + static_cast<long>(cut)});
+    fs::remove("models/quop.ASE");
+
+    cMeshCont meshes;
+    const std::string log = loadAll(meshes);
+    for (int p = 0; p < cMeshCont::partCount; ++p) {
+        if (p < 3)
+            EXPECT_EQ(marker(meshes.part(p, 0)), static_cast<float>(bodyMarker(p, 0))) << p;
+        else
+            EXPECT_TRUE(meshes.part(p, 0).empty()) << p;
+    }
+    EXPECT_NE(log.find("is damaged after 3 record(s)"), std::string::npos) << log;
+    // Only the missing parts were looked for in the text.
+    EXPECT_EQ(log.find("       QuopHead .. "), std::string::npos);
+    EXPECT_NE(log.find("       QuopPistol .. "), std::string::npos) << log;
+    EXPECT_NE(log.find("       QuopBazookaOff .. "), std::string::npos) << log;
+    EXPECT_EQ(marker(meshes.part(0, 1)), static_cast<float>(bodyMarker(0, 1)));
+}
+
+// A rewrite stopped by a file-size limit leaves the previous cache whole
+// (it used to be cut where the limit struck, and the game then removed it).
+TEST_F(MeshContTest, AnInterruptedRewriteKeepsThePreviousCache) {
+    {
+        cMeshCont first;
+        loadAll(first);
+    }
+    std::vector<std::uint8_t> previous = readBytes("models/quop.m");
+    previous.push_back(0);  // one byte too many: the cache is rewritten
+    testsupport::writeBytes("models/quop.m", previous);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = previous.size() / 2;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string log;
+    {
+        cMeshCont meshes;
+        log = loadAll(meshes);
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        expectAllLoaded(meshes);
+    }
+    EXPECT_EQ(readBytes("models/quop.m"), previous);
+    EXPECT_NE(log.find("cMeshCont: \"models/quop.m\" not written: cannot write "), std::string::npos) << log;
+    for (const auto& entry : fs::directory_iterator("models"))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+// A named pipe where a cache belongs is passed over, not opened (opening it
+// would wait for a writer for ever).
+TEST_F(MeshContTest, ACacheThatIsNotARegularFileIsSkipped) {
+    ASSERT_EQ(mkfifo("models/flame.m", 0600), 0);
+    cMeshCont meshes;
+    const std::string log = loadAll(meshes);
+    expectAllLoaded(meshes);
+    EXPECT_NE(log.find("cMeshCont: skipping \"models/flame.m\": not a regular file\n"), std::string::npos) << log;
+    EXPECT_TRUE(mentions(log, "models/flame.ASE"));
 }
 
 TEST_F(MeshContTest, IncompleteGroupKeepsItsOldCache) {

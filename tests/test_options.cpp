@@ -63,11 +63,46 @@ TEST(Options, DataFolderIsTheOptionThenTheCurrentFolderThenTheProjects) {
     o.dataDir.clear();
     {
         testsupport::ScopedCwd cwd(dir.path());
-        EXPECT_EQ(chooseDataDir(o), QUOPS_DEFAULT_DATADIR);
+        // A build tree inside the source tree finds the source tree's data
+        // from the program's own folder; one elsewhere finds none.
+        const std::string chosen = chooseDataDir(o);
+        const std::string source = std::filesystem::canonical(QUOPS_SOURCE_DIR).string();
+        const std::string build = std::filesystem::canonical(QUOPS_BINARY_DIR).string();
+        if (build.rfind(source + "/", 0) == 0)
+            EXPECT_EQ(std::filesystem::canonical(chosen), std::filesystem::canonical(testsupport::dataDir()));
+        else
+            EXPECT_TRUE(chosen.empty() || looksLikeDataDir(chosen)) << chosen;
         for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
             std::filesystem::create_directory(dir.path() / f);
         EXPECT_EQ(chooseDataDir(o), ".");
     }
     EXPECT_TRUE(looksLikeDataDir(testsupport::dataDir().string()));
     EXPECT_FALSE(looksLikeDataDir((dir.path() / "nothing").string()));
+}
+
+// Found from the program's folder alone, with no path compiled in.
+TEST(Options, DataFolderBesideTheProgram) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir root;
+    const auto makeData = [](const fs::path& dir) {
+        for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
+            fs::create_directories(dir / f);
+    };
+    const fs::path bin = root.path() / "prefix" / "bin";
+    fs::create_directories(bin);
+    EXPECT_EQ(dataDirBeside(bin.string()), "");
+    makeData(root.path() / "prefix" / "share" / "quops" / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(bin.string())), root.path() / "prefix" / "share" / "quops" / "data");
+    makeData(bin / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(bin.string())), bin / "data") << "the folder beside the program comes first";
+
+    // A build tree: the program two folders below the source folder.
+    const fs::path tests = root.path() / "source" / "build" / "tests";
+    fs::create_directories(tests);
+    makeData(root.path() / "source" / "data");
+    EXPECT_EQ(fs::path(dataDirBeside(tests.string())), root.path() / "source" / "data");
+    // A folder named data without the six folders is not it.
+    fs::create_directories(root.path() / "source" / "build" / "data" / "maps");
+    EXPECT_EQ(fs::path(dataDirBeside(tests.string())), root.path() / "source" / "data");
+    EXPECT_EQ(dataDirBeside(""), "");
 }

@@ -1,6 +1,7 @@
 #include "assets/Sound.h"
 #include "platform/SoundDevice.h"
 #include "support/TestUtil.h"
+#include "utils/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -166,32 +167,23 @@ namespace {
 
 // A valid 16-bit mono wave file of a few samples.
 std::vector<std::uint8_t> tinyWave() {
-    std::vector<std::uint8_t> out;
-    auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-    auto u16 = [&](std::uint32_t v) {
-        out.push_back(static_cast<std::uint8_t>(v));
-        out.push_back(static_cast<std::uint8_t>(v >> 8));
-    };
-    auto u32 = [&](std::uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
     constexpr std::uint32_t samples = 64, rate = 22050;
-    text("RIFF");
-    u32(36 + samples * 2);
-    text("WAVE");
-    text("fmt ");
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    text("data");
-    u32(samples * 2);
-    for (std::uint32_t i = 0; i < samples; ++i) u16(i * 500);
-    return out;
+    ByteWriter w;
+    w.text("RIFF");
+    w.u32(36 + samples * 2);
+    w.text("WAVE");
+    w.text("fmt ");
+    w.u32(16);
+    w.u16(1); // PCM
+    w.u16(1); // mono
+    w.u32(rate);
+    w.u32(rate * 2);
+    w.u16(2);
+    w.u16(16);
+    w.text("data");
+    w.u32(samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) w.u16(static_cast<std::uint16_t>(i * 500));
+    return w.data();
 }
 
 // Picks SDL's audio driver for the devices made while it lives.

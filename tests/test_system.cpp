@@ -20,7 +20,7 @@ public:
     void devMode(bool) override {}
     bool init() override { return true; }
     void update(int ms) override { calls.push_back("update " + std::to_string(ms)); }
-    void render() override {}
+    void render() override { calls.push_back("render"); }
     void resize(int w, int h) override { calls.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
     void keyDown(int c) override { calls.push_back("down " + std::to_string(c)); }
     void keyUp(int c) override { calls.push_back("up " + std::to_string(c)); }
@@ -341,4 +341,111 @@ TEST(SystemQuit, TheGamesQuitRequestEndsTheLoopWithItsExitCode) {
     closed.handleEvent(simple(Type::Close));
     other.quitCode = 3;
     EXPECT_EQ(closed.exitCode(), 0);
+}
+
+// ---- the frame loop --------------------------------------------------------
+
+namespace {
+
+// Plays the machine for the frame loop: queued events, a clock the test
+// sets, and a record of sleeps and presented frames.
+class ScriptedHost : public LoopHost {
+public:
+    bool pollEvent(Event& event) override {
+        if (events.empty()) return false;
+        event = events.front();
+        events.erase(events.begin());
+        return true;
+    }
+    std::int64_t counter() override { return now; }
+    void sleepMs(int ms) override { calls.push_back("sleep " + std::to_string(ms)); }
+    void presentFrame(bool screenshot) override { calls.push_back(screenshot ? "present+shot" : "present"); }
+
+    std::vector<Event> events;
+    std::int64_t now = 0;
+    std::vector<std::string> calls;
+};
+
+const std::int64_t perMs = platform::counterFrequency() / 1000;
+
+} // namespace
+
+TEST(SystemFrameLoop, APassWithAnEventNeitherSleepsNorDraws) {
+    RecordingGame game;
+    System system(&game);
+    ScriptedHost host;
+    host.events = {keyDown(VirtualKey::Other, scanA), character('a', scanA)};
+    EXPECT_FALSE(system.runPass(host));
+    EXPECT_FALSE(system.runPass(host));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"down 65"}));
+    // With the queue empty, full power mode draws and then sleeps.
+    host.now = 5 * perMs;
+    EXPECT_TRUE(system.runPass(host));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"present", "sleep 10"}));
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"down 65", "update 5", "render"}));
+}
+
+TEST(SystemFrameLoop, TimedModeDrawsOnlyOnATick) {
+    RecordingGame game;
+    System system(&game);
+    system.fullPowerMode = false;
+    system.frameDue = false;
+    ScriptedHost host;
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(system.runPass(host));
+    EXPECT_TRUE(game.calls.empty());
+    EXPECT_EQ(host.calls, (std::vector<std::string>(3, "sleep 10")));
+
+    system.frameDue = true;  // what the timer's tick does
+    host.now = 40 * perMs;
+    EXPECT_TRUE(system.runPass(host));
+    EXPECT_FALSE(system.runPass(host)) << "one tick, one frame";
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"update 40", "render"}));
+}
+
+// The game gets the true elapsed whole milliseconds, at least 1, unless a
+// fixed step is asked for; an F12 screenshot goes with the next frame.
+TEST(SystemFrameLoop, UpdateGetsTheRealElapsedTime) {
+    RecordingGame game;
+    System system(&game);
+    ScriptedHost host;
+    host.now = 1000 * perMs;
+    system.previousFrame = host.now;
+    const std::int64_t steps[] = {33 * perMs + perMs / 2, perMs / 3, 0, 250 * perMs};
+    for (const std::int64_t step : steps) {
+        host.now += step;
+        ASSERT_TRUE(system.runPass(host));
+    }
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"update 33", "render", "update 1", "render", "update 1", "render",
+                                                    "update 250", "render"}));
+    game.calls.clear();
+    host.events = {keyDown(VirtualKey::F12, 69), keyUp(69)};
+    host.calls.clear();
+    while (!system.runPass(host, 16)) {
+    }
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"down 11", "up 11", "update 16", "render"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"present+shot", "sleep 10"}));
+}
+
+TEST(SystemFrameLoop, TheLoopEndsAtTheFrameLimitOrTheGamesQuitAndReportsTheTiming) {
+    testsupport::LogCapture capture;
+    {
+        RecordingGame game;
+        System system(&game);
+        ScriptedHost host;
+        EXPECT_EQ(system.runLoop(host, 16, 3), 3);
+        EXPECT_EQ(system.exitCode(), 0);
+        EXPECT_TRUE(capture.contains("INFO : system : Frame timing: 3 frames, "));
+    }
+    {
+        RecordingGame game;
+        System system(&game);
+        ScriptedHost host;
+        host.events = {simple(Type::Close)};
+        EXPECT_EQ(system.runLoop(host), 0) << "the close comes before any frame";
+        game.quitCode = 1;
+        System quitting(&game);
+        EXPECT_EQ(quitting.runLoop(host), 0);
+        EXPECT_EQ(quitting.exitCode(), 1);
+    }
 }

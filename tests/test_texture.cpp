@@ -169,6 +169,15 @@ TEST_F(TextureSetLoad, LoadedEntriesHoldTexturesAndFailedOnesStayZero) {
     for (const GLuint name : textures.faces[1]) EXPECT_EQ(name, 0u);
     for (int k = 1; k < 7; ++k) EXPECT_EQ(textures.faces[0][k], textures.faces[0][0]) << "smile frame " << k;
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // The set releases what it made.
+    const GLuint pistol = textures.pistol, smile = textures.faces[0][0];
+    textures.dispose();
+    EXPECT_FALSE(glIsTexture(pistol));
+    EXPECT_FALSE(glIsTexture(smile));
+    EXPECT_EQ(textures.pistol, 0u);
+    EXPECT_EQ(textures.faces[0][3], 0u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 TEST_F(TextureSetLoad, SmileFramesAreCopiedEvenWhenTheSmileIsMissing) {

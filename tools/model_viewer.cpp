@@ -26,6 +26,7 @@
 #include "assets/BackBuffer.h"
 #include "openGL/OffscreenGL.h"
 #include "platform/Window.h"
+#include "utils/DataDir.h"
 #include "utils/Logger.h"
 
 #include <unistd.h>
@@ -68,7 +69,7 @@ enum class Bazooka { Held, Carried, None };
 
 struct Options {
     bool trees = false;
-    std::string dataDir = QUOPS_DEFAULT_DATADIR;
+    std::string dataDir = installedDataDir();
     std::string out = "model_viewer.bmp";
     int width = 1024;
     int height = 400;

@@ -27,8 +27,10 @@
 #include "openGL/OffscreenGL.h"
 #include "openGL/Light.h"
 #include "openGL/RenderSetup.h"
+#include "openGL/SceneProjection.h"
 #include "openGL/Shaders.h"
 #include "platform/Window.h"
+#include "utils/DataDir.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
 
@@ -54,8 +56,6 @@ constexpr int exitFailed = 1;
 constexpr int exitBadArguments = 2;
 
 constexpr float skyColour[3] = {0.55f, 0.68f, 0.85f};
-constexpr float fieldOfView = 45.0f;
-constexpr float nearPlane = 1.0f;
 constexpr float topPitch = -20.0f;       // degrees: a little tilted from straight down
 constexpr float topMargin = 1.15f;       // the whole map with a small border
 constexpr float startBack = 22.0f;       // behind the start pixel
@@ -64,7 +64,7 @@ constexpr float startLookAhead = 45.0f;  // ground point looked at, toward the c
 constexpr std::uint8_t startKey[4] = {255, 255, 0, 255};
 
 struct Options {
-    std::string dataDir = QUOPS_DEFAULT_DATADIR;
+    std::string dataDir = installedDataDir();
     std::string out = "terrain_viewer.bmp";
     int level = 1;
     bool start = false;
@@ -234,13 +234,14 @@ int main(int argc, char** argv) {
         std::printf("start pixel (%d, %d), ground %.1f\n", sx, sy, static_cast<double>(ground));
     } else {
         const float half = std::max(w, h) * 0.5f * topMargin;
-        distance = half / std::tan(glm::radians(fieldOfView / 2)) / std::min(aspect, 1.0f);
+        distance = half / std::tan(glm::radians(sceneProjection::fieldOfView / 2)) / std::min(aspect, 1.0f);
         camera = glm::translate(camera, glm::vec3(0.0f, 0.0f, -distance));
         camera = glm::rotate(camera, glm::radians(topPitch), glm::vec3(1.0f, 0.0f, 0.0f));
         camera = glm::translate(camera, glm::vec3(-w / 2, -h / 2, 0.0f));
     }
-    const float farPlane = std::max(RenderSetup::farPlane, distance + 2.0f * std::max(w, h));
-    const glm::mat4 projection = glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+    const float farPlane = std::max(sceneProjection::farPlane, distance + 2.0f * std::max(w, h));
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(sceneProjection::fieldOfView), aspect, sceneProjection::nearPlane, farPlane);
     view.set(glm::value_ptr(projection), glm::value_ptr(camera), w / 2, h / 2);
 
     // One frame in the level's order: terrain, trees, water.

@@ -1,13 +1,18 @@
 #include "assets/AseReader.h"
 
+#include "assets/AseObjectIndex.h"
 #include "assets/Mesh.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <istream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,9 +37,26 @@ constexpr const char* keywords[AseReader::keywordCount] = {
     "TM_ROTAXIS",       "TM_ROTANGLE",
 };
 
+// The keywords with their lengths, so a word is compared with the few of its length only.
+constexpr auto keywordViews = [] {
+    std::array<std::string_view, AseReader::keywordCount> views{};
+    for (int i = 0; i < AseReader::keywordCount; ++i) views[static_cast<std::size_t>(i)] = keywords[i];
+    return views;
+}();
+
 bool isKeywordEnd(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r'; }
 
 float toDegrees(float radians) { return static_cast<float>(180.0f * radians / pi); }
+
+// The shortest line each item of a list can take: its keyword, a blank and
+// its numbers with one blank between them ("*MESH_VERTEX 0 0 0 0",
+// "*MESH_FACE 0:A:0B:0C:0", "*MESH_TVERT 0 0 0 0", "*MESH_TFACE 0 0 0 0").
+constexpr std::uint64_t minVertexLine = 20;
+constexpr std::uint64_t minFaceLine = 22;
+constexpr std::uint64_t minTVertLine = 19;
+constexpr std::uint64_t minTFaceLine = 19;
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 } // namespace
 
@@ -45,60 +67,118 @@ const char* AseReader::keyword(int token) {
     return token >= 0 && token < keywordCount ? keywords[token] : nullptr;
 }
 
-int AseReader::nextToken() {
-    char c = 0;
-    for (;;) {
-        do {
-            if (!m_in.get(c)) return END_OF_INPUT;
-        } while (c != '*');
+bool AseReader::get(char& c) {
+    if (m_pos >= m_text.size()) return false;
+    c = m_text[m_pos++];
+    return true;
+}
 
-        std::size_t length = 0;
-        bool tooLong = false;
-        for (;;) {
-            if (!m_in.get(c)) return END_OF_INPUT;
-            if (isKeywordEnd(c)) break;
-            if (length + 1 < wordSize)
-                m_word[length++] = c;
-            else
-                tooLong = true;
+void AseReader::skipSpace() {
+    while (m_pos < m_text.size() && isSpace(m_text[m_pos])) ++m_pos;
+}
+
+bool AseReader::readChar(char& c) {
+    skipSpace();
+    return get(c);
+}
+
+int AseReader::nextToken() {
+    for (;;) {
+        const std::size_t star = m_text.find('*', m_pos);
+        if (star == std::string_view::npos) {
+            m_pos = m_text.size();
+            return END_OF_INPUT;
         }
-        m_word[length] = '\0';
-        if (tooLong) continue;
+        std::size_t end = star + 1;
+        while (end < m_text.size() && !isKeywordEnd(m_text[end])) ++end;
+        // A word running to the end of the text has no end mark: no keyword.
+        if (end >= m_text.size()) {
+            m_pos = m_text.size();
+            return END_OF_INPUT;
+        }
+        m_pos = end + 1;  // the end mark is taken with the word
+        const std::string_view word = m_text.substr(star + 1, end - star - 1);
+        if (word.size() + 1 > wordSize) continue;
         for (int token = 0; token < keywordCount; ++token)
-            if (std::strcmp(m_word, keywords[token]) == 0) return token;
+            if (word == keywordViews[token]) return token;
     }
 }
 
+// The same as calling nextToken until `token` comes, found by searching for
+// its text: a match counts only where nextToken would have started a word,
+// that is where no other '*' stands between the last end mark (or the
+// position the search started from) and it.
 bool AseReader::skipTo(int token) {
-    for (;;) {
-        const int found = nextToken();
-        if (found == token) return true;
-        if (found == END_OF_INPUT) return false;
+    if (token < 0 || token >= keywordCount) {
+        for (;;) {
+            const int found = nextToken();
+            if (found == token) return true;
+            if (found == END_OF_INPUT) return false;
+        }
     }
+    const std::string_view word = keywordViews[static_cast<std::size_t>(token)];
+    const std::size_t start = m_pos;
+    std::size_t from = m_pos;
+    for (;;) {
+        const std::size_t star = m_text.find('*', from);
+        if (star == std::string_view::npos) break;
+        const std::size_t end = star + 1 + word.size();
+        // The end mark first: it rules out most other keywords before any comparison.
+        if (end < m_text.size() && isKeywordEnd(m_text[end]) && m_text[star + 1] == word[0] &&
+            m_text.compare(star + 1, word.size(), word) == 0) {
+            std::size_t chunk = star;
+            while (chunk > start && !isKeywordEnd(m_text[chunk - 1])) --chunk;
+            if (m_text.substr(chunk, star - chunk).find('*') == std::string_view::npos) {
+                m_pos = end + 1;
+                return true;
+            }
+        }
+        from = star + 1;
+    }
+    m_pos = m_text.size();
+    return false;
 }
 
 bool AseReader::readQuoted(char* buffer, std::size_t size) {
     if (size == 0) return false;
-    char c = 0;
-    do {
-        if (!m_in.get(c)) return false;
-    } while (c != '"');
-    std::size_t length = 0;
-    for (;;) {
-        if (!m_in.get(c)) {
-            buffer[length] = '\0';
-            return false;
-        }
-        if (c == '"') break;
-        if (length + 1 < size) buffer[length++] = c;
+    buffer[0] = '\0';
+    const std::size_t open = m_text.find('"', m_pos);
+    if (open == std::string_view::npos) {
+        m_pos = m_text.size();
+        return false;
     }
+    const std::size_t close = m_text.find('"', open + 1);
+    const std::size_t end = close == std::string_view::npos ? m_text.size() : close;
+    const std::size_t length = std::min(end - open - 1, size - 1);
+    std::memcpy(buffer, m_text.data() + open + 1, length);
     buffer[length] = '\0';
+    m_pos = close == std::string_view::npos ? m_text.size() : close + 1;
+    return close != std::string_view::npos;
+}
+
+// Numbers as formatted extraction reads them: white space first, an
+// optional sign, then the longest number; nothing read is a failure.
+bool AseReader::readInt(int& out) {
+    skipSpace();
+    std::size_t at = m_pos;
+    if (at < m_text.size() && m_text[at] == '+') ++at;
+    const char* end = m_text.data() + m_text.size();
+    const auto result = std::from_chars(m_text.data() + at, end, out);
+    if (result.ec != std::errc()) return false;
+    m_pos = static_cast<std::size_t>(result.ptr - m_text.data());
     return true;
 }
 
-bool AseReader::readInt(int& out) { return static_cast<bool>(m_in >> out); }
-
-bool AseReader::readFloat(float& out) { return static_cast<bool>(m_in >> out); }
+bool AseReader::readFloat(float& out) {
+    skipSpace();
+    std::size_t at = m_pos;
+    if (at < m_text.size() && m_text[at] == '+') ++at;
+    const char* end = m_text.data() + m_text.size();
+    const auto result = std::from_chars(m_text.data() + at, end, out);
+    if (result.ec != std::errc()) return false;
+    m_pos = static_cast<std::size_t>(result.ptr - m_text.data());
+    return true;
+}
 
 bool AseReader::readIndexedVec3(int token, float out[3]) {
     int index = 0;
@@ -113,11 +193,13 @@ bool AseReader::readFace(int& a, int& b, int& c) {
     int index = 0;
     char colon = 0, label = 0, labelColon = 0;
     if (!skipTo(MESH_FACE) || !readInt(index)) return false;
-    if (!(m_in >> colon >> label >> labelColon) || colon != ':' || label != 'A' || labelColon != ':') return false;
+    if (!readChar(colon) || !readChar(label) || !readChar(labelColon) || colon != ':' || label != 'A' ||
+        labelColon != ':')
+        return false;
     if (!readInt(a)) return false;
-    if (!(m_in >> label >> labelColon) || label != 'B' || labelColon != ':') return false;
+    if (!readChar(label) || !readChar(labelColon) || label != 'B' || labelColon != ':') return false;
     if (!readInt(b)) return false;
-    if (!(m_in >> label >> labelColon) || label != 'C' || labelColon != ':') return false;
+    if (!readChar(label) || !readChar(labelColon) || label != 'C' || labelColon != ':') return false;
     return readInt(c);
 }
 
@@ -146,13 +228,15 @@ bool AseReader::readTM(float m[16]) {
 }
 
 bool AseReader::findObject(const char* name) {
-    m_in.clear();
-    m_in.seekg(0);
+    m_pos = 0;
+    if (m_index) {
+        if (m_index->find(name, m_pos)) return true;
+        m_pos = m_text.size();
+        return false;
+    }
     char found[cMesh::nameSize + 1];
     for (;;) {
-        const int token = nextToken();
-        if (token == END_OF_INPUT) return false;
-        if (token != GEOMOBJECT) continue;
+        if (!skipTo(GEOMOBJECT)) return false;
         if (!skipTo(NODE_NAME) || !readQuoted(found, sizeof found)) return false;
         if (std::strcmp(found, name) == 0) return true;
     }
@@ -232,14 +316,44 @@ int readAnimation(AseReader& ase, cMesh& mesh, int ticksPerFrame, int& tracks) {
 bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) {
     meshLog.debug("cMesh::+loadFromASE() - %s, %d, %s\n", path, index, name ? name : "NULL");
     dispose();
-    // Opened as text; the scanner treats a carriage return as white space, so
+    std::string text;
+    if (!readModelText(path, text)) return false;
+    return parseASE(text, path, index, name, nullptr);
+}
+
+bool cMesh::readModelText(const char* path, std::string& text) {
+    // A pipe or a device would block the open or never end.
+    if (!files::isRegularFile(path)) {
+        if (std::filesystem::exists(path)) meshLog.error("cMesh::loadFromASE: skipping \"%s\": not a regular file\n", path);
+        else meshLog.error("cMesh::loadFromASE: cannot open \"%s\"\n", path);
+        return false;
+    }
+    // Read as it is; the scanner treats a carriage return as white space, so
     // Windows line ends need no translation.
-    std::ifstream file(path);
-    if (!file) {
+    std::ifstream file(path, std::ios::binary);
+    std::error_code sizeError;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    if (!file || sizeError) {
         meshLog.error("cMesh::loadFromASE: cannot open \"%s\"\n", path);
         return false;
     }
-    AseReader ase(file);
+    text.resize(static_cast<std::size_t>(fileBytes));
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return true;
+}
+
+bool cMesh::loadFromASEText(std::string_view text, const char* path, std::uint8_t index, const char* name,
+                            const AseObjectIndex* objects) {
+    meshLog.debug("cMesh::+loadFromASE() - %s, %d, %s\n", path, index, name ? name : "NULL");
+    return parseASE(text, path, index, name, objects);
+}
+
+bool cMesh::parseASE(std::string_view text, const char* path, std::uint8_t index, const char* name,
+                     const AseObjectIndex* objects) {
+    dispose();
+    AseReader ase(text);
+    ase.useIndex(objects);
 
     // Scene header.
     int firstFrame = 0, lastFrame = 0, ticksPerFrame = 0;
@@ -305,6 +419,14 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
     if (!ase.skipTo(AseReader::MESH_NUMVERTEX) || !ase.readInt(numVertices) ||
         !ase.skipTo(AseReader::MESH_NUMFACES) || !ase.readInt(numFaces))
         return geometryFailed("no vertex or face count");
+    // Every vertex and face takes a line of its own: refuse counts that the
+    // rest of the file cannot hold before allocating for them.
+    const std::uint64_t left = ase.bytesLeft();
+    if (numFaces == 0) return geometryFailed("no faces");
+    if (numVertices < 0 || numFaces < 0 ||
+        static_cast<std::uint64_t>(numVertices) * minVertexLine + static_cast<std::uint64_t>(numFaces) * minFaceLine >
+            left)
+        return geometryFailed("vertex and face counts larger than the file");
     if (!allocate(numVertices, numFaces, frames)) return geometryFailed("bad counts");
 
     if (!ase.skipTo(AseReader::MESH_VERTEX_LIST)) return geometryFailed("no vertex list");
@@ -331,10 +453,18 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
     int token = ase.nextToken();
     while (token != AseReader::MESH && token != AseReader::END_OF_INPUT) {
         if (token == AseReader::MESH_NUMTVERTEX) {
+            // A bad count or index drops the texture coordinates only; the
+            // mesh itself is read on.
             int count = 0;
             if (ase.readInt(count)) {
-                if (count < 0 || count > maxElements) return geometryFailed("bad texture vertex count");
-                if (count > 0) {
+                const std::uint64_t textureBytesLeft = ase.bytesLeft();
+                if (count < 0 || count > maxElements ||
+                    static_cast<std::uint64_t>(count) * minTVertLine +
+                            static_cast<std::uint64_t>(m_faceCount) * minTFaceLine >
+                        textureBytesLeft) {
+                    meshLog.error("cMesh::loadFromASE: %d texture vertices in \"%s\", no texture coordinates\n",
+                                  count, m_name);
+                } else if (count > 0) {
                     std::vector<float> tverts(static_cast<std::size_t>(count) * 3);
                     bool ok = true;
                     for (int t = 0; ok && t < count; ++t)
@@ -344,8 +474,13 @@ bool cMesh::loadFromASE(const char* path, std::uint8_t index, const char* name) 
                         int corner[3] = {0, 0, 0};
                         ok = ase.readTFace(corner[0], corner[1], corner[2]);
                         for (int k = 0; ok && k < 3; ++k) {
-                            if (corner[k] < 0 || corner[k] >= count)
-                                return geometryFailed("texture face index outside the texture vertex list");
+                            if (corner[k] < 0 || corner[k] >= count) {
+                                meshLog.error("cMesh::loadFromASE: texture face index %d outside the %d texture "
+                                              "vertices of \"%s\", no texture coordinates\n",
+                                              corner[k], count, m_name);
+                                ok = false;
+                                break;
+                            }
                             std::copy_n(&tverts[static_cast<std::size_t>(corner[k]) * 3], 3,
                                         &m_tface[static_cast<std::size_t>(f) * 9 + static_cast<std::size_t>(k) * 3]);
                         }

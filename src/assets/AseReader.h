@@ -1,15 +1,19 @@
 #pragma once
-// Keyword scanner over a 3ds Max ASCII export (ASE). It is not a parser: it
-// looks for star-prefixed keywords it knows, skips everything else (other
-// keywords, braces, comments) and pulls numbers with the stream's formatted
-// extraction. cMesh::loadFromASE drives it to read one object of a file.
+// Keyword scanner over a 3ds Max ASCII export (ASE) held in memory. It is
+// not a parser: it looks for star-prefixed keywords it knows, skips
+// everything else (other keywords, braces, comments) and reads numbers as a
+// stream's formatted extraction would (white space skipped, then the
+// longest number). cMesh::loadFromASE drives it to read one object of a
+// file. The text must outlive the reader.
 //
 // Every read primitive returns false as soon as a value cannot be read; the
 // caller then gives up. A carriage return ends a keyword like any other
 // white space, so files with Windows line ends read the same.
 
 #include <cstddef>
-#include <iosfwd>
+#include <string_view>
+
+class AseObjectIndex;
 
 class AseReader {
 public:
@@ -58,7 +62,7 @@ public:
     // The keyword text of a token ("GEOMOBJECT" ...), or null for others.
     static const char* keyword(int token);
 
-    explicit AseReader(std::istream& in) : m_in(in) {}
+    explicit AseReader(std::string_view text) : m_text(text) {}
 
     // Next known keyword after the current position, or END_OF_INPUT.
     int nextToken();
@@ -80,13 +84,25 @@ public:
     // TM_ROW0 .. TM_ROW3 as four rows of a 4 x 4 matrix; the fourth row is
     // negated and the fourth column is 0, 0, 0, 1.
     bool readTM(float m[16]);
-    // Rewinds and scans the whole input for the GEOMOBJECT with this node name.
+    // Rewinds and scans the whole input for the GEOMOBJECT with this node
+    // name; with an index of this text, goes straight where that scan ends.
     bool findObject(const char* name);
+    void useIndex(const AseObjectIndex* index) { m_index = index; }
 
     bool readInt(int& out);
     bool readFloat(float& out);
 
+    // Bytes of the text after the current position.
+    std::size_t bytesLeft() const { return m_text.size() - m_pos; }
+
 private:
-    std::istream& m_in;
+    bool get(char& c);
+    // The next character after white space, or false at the end.
+    bool readChar(char& c);
+    void skipSpace();
+
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+    const AseObjectIndex* m_index = nullptr;
     char m_word[wordSize] = {};
 };

@@ -1,11 +1,15 @@
 #include "assets/Image.h"
 
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,62 +42,6 @@ std::size_t paddedRowSize(int width) {
 std::size_t pixelCount(int width, int height) {
     return static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
 }
-
-// Bounds-checked little-endian reader over a byte buffer. Every read either
-// yields the whole field or fails, leaving the reason for the caller's log.
-class ByteCursor {
-public:
-    ByteCursor(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
-
-    bool u16(std::uint16_t& value, const char* field) {
-        if (!need(2, field)) return false;
-        value = static_cast<std::uint16_t>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
-        m_pos += 2;
-        return true;
-    }
-
-    bool u32(std::uint32_t& value, const char* field) {
-        if (!need(4, field)) return false;
-        value = static_cast<std::uint32_t>(m_data[m_pos]) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 1]) << 8) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 2]) << 16) |
-                (static_cast<std::uint32_t>(m_data[m_pos + 3]) << 24);
-        m_pos += 4;
-        return true;
-    }
-
-    bool s32(std::int32_t& value, const char* field) {
-        std::uint32_t raw = 0;
-        if (!u32(raw, field)) return false;
-        value = static_cast<std::int32_t>(raw);
-        return true;
-    }
-
-    // Up to `count` bytes from the current position (fewer at the end of the
-    // buffer); the cursor moves past what was handed out.
-    std::size_t take(std::size_t count, const std::uint8_t*& bytes) {
-        const std::size_t available = std::min(count, m_size - m_pos);
-        bytes = m_data + m_pos;
-        m_pos += available;
-        return available;
-    }
-
-    const char* failedField() const { return m_failedField; }
-
-private:
-    bool need(std::size_t count, const char* field) {
-        if (m_size - m_pos < count) {
-            m_failedField = field;
-            return false;
-        }
-        return true;
-    }
-
-    const std::uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_pos = 0;
-    const char* m_failedField = "";
-};
 
 // Bytes of pixel rows read from the file at a time: large enough that the
 // system calls do not matter, small enough to stay in the cache while the
@@ -167,15 +115,6 @@ bool fileSize(std::FILE* file, std::size_t& size) {
     return true;
 }
 
-void putU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void putU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
 int channelSum(const std::uint8_t* p) { return p[0] + p[1] + p[2]; }
 
 } // namespace
@@ -191,32 +130,14 @@ std::uint32_t packPixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uin
 
 Image::Image(int w, int h) { create(w, h); }
 
-Image::~Image() { clear(); }
-
-Image::Image(const Image& other) { *this = other; }
-
-Image& Image::operator=(const Image& other) {
-    if (this == &other) return *this;
-    if (!other.pixels) {
-        clear();
-        width = other.width;
-        height = other.height;
-        return *this;
-    }
-    create(other.width, other.height);
-    std::memcpy(pixels, other.pixels, pixelCount(width, height) * sizeof *pixels);
-    return *this;
-}
-
 Image::Image(Image&& other) noexcept
-    : pixels(std::exchange(other.pixels, nullptr)),
+    : pixels(std::exchange(other.pixels, {})),
       width(std::exchange(other.width, 0)),
       height(std::exchange(other.height, 0)) {}
 
 Image& Image::operator=(Image&& other) noexcept {
     if (this == &other) return *this;
-    clear();
-    pixels = std::exchange(other.pixels, nullptr);
+    pixels = std::exchange(other.pixels, {});
     width = std::exchange(other.width, 0);
     height = std::exchange(other.height, 0);
     return *this;
@@ -226,12 +147,11 @@ void Image::create(int w, int h) {
     clear();
     width = std::max(w, 1);
     height = std::max(h, 1);
-    pixels = new std::uint32_t[pixelCount(width, height)]();
+    pixels.assign(pixelCount(width, height), 0);
 }
 
 void Image::clear() {
-    delete[] pixels;
-    pixels = nullptr;
+    pixels = {};
     width = 0;
     height = 0;
 }
@@ -245,6 +165,8 @@ bool Image::load(const char* path) {
         return false;
     };
 
+    // A pipe or a device would block the open or never end.
+    if (path && !files::isRegularFile(path) && std::filesystem::exists(path)) return fail("not a regular file");
     const FileHandle file(path ? std::fopen(path, "rb") : nullptr);
     if (!file) return fail("can't open the file");
     std::size_t size = 0;
@@ -283,8 +205,7 @@ bool Image::load(const char* path) {
 
     width = w;
     height = h;
-    // Every pixel is written below; no need to clear the buffer first.
-    pixels = std::make_unique_for_overwrite<std::uint32_t[]>(pixelCount(w, h)).release();
+    pixels.resize(pixelCount(w, h));
 
     // Whole rows a chunk at a time, each chunk walked with a bounded cursor;
     // rows the file does not hold come out as 255 bytes.
@@ -298,7 +219,8 @@ bool Image::load(const char* path) {
         for (std::size_t r = 0; r < rows; ++r, ++y) {
             const std::uint8_t* row = nullptr;
             const std::size_t available = rowBytes.take(rowSize, row);
-            convertRow(row, available, pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(w), w);
+            convertRow(row, available, pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
+                       w);
         }
     }
     return true;
@@ -306,36 +228,35 @@ bool Image::load(const char* path) {
 
 bool Image::save(const char* path) const {
     const char* shownPath = path ? path : "(null)";
-    if (!pixels || width < 1 || height < 1) {
+    if (pixels.empty() || width < 1 || height < 1) {
         log.error("Image::save: \"%s\": the image has no pixels\n", shownPath);
         return false;
     }
     const std::size_t rowSize = paddedRowSize(width);
     const std::size_t dataSize = rowSize * static_cast<std::size_t>(height);
 
-    std::vector<std::uint8_t> out;
+    ByteWriter out;
     out.reserve(headersSize + dataSize);
-    putU16(out, bitmapSignature);
-    putU32(out, static_cast<std::uint32_t>(headersSize + dataSize));
-    putU16(out, 0);
-    putU16(out, 0);
-    putU32(out, static_cast<std::uint32_t>(headersSize));
-    putU32(out, infoHeaderSize);
-    putU32(out, static_cast<std::uint32_t>(width));
-    putU32(out, static_cast<std::uint32_t>(height));
-    putU16(out, 1);
-    putU16(out, bitsPerPixel);
-    for (int i = 0; i < 6; ++i) putU32(out, 0);
+    out.u16(bitmapSignature);
+    out.u32(static_cast<std::uint32_t>(headersSize + dataSize));
+    out.u16(0);
+    out.u16(0);
+    out.u32(static_cast<std::uint32_t>(headersSize));
+    out.u32(infoHeaderSize);
+    out.s32(width);
+    out.s32(height);
+    out.u16(1);
+    out.u16(bitsPerPixel);
+    out.zeros(6 * 4);
 
     const std::size_t padding = rowSize - static_cast<std::size_t>(width) * 3;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t* p = at(x, y);
-            out.push_back(p[2]);
-            out.push_back(p[1]);
-            out.push_back(p[0]);
+            const std::uint8_t bgr[3] = {p[2], p[1], p[0]};
+            out.bytes(bgr, sizeof bgr);
         }
-        out.insert(out.end(), padding, 0);
+        out.zeros(padding);
     }
 
     std::FILE* file = path ? std::fopen(path, "wb") : nullptr;
@@ -343,7 +264,7 @@ bool Image::save(const char* path) const {
         log.error("Image::save: \"%s\": can't create the file\n", shownPath);
         return false;
     }
-    const bool written = std::fwrite(out.data(), 1, out.size(), file) == out.size();
+    const bool written = std::fwrite(out.data().data(), 1, out.size(), file) == out.size();
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         log.error("Image::save: \"%s\": write failed\n", shownPath);
@@ -355,31 +276,31 @@ bool Image::save(const char* path) const {
 void Image::resize(int w, int h, bool keep) {
     const int newWidth = std::max(w, 1);
     const int newHeight = std::max(h, 1);
-    auto* fresh = new std::uint32_t[pixelCount(newWidth, newHeight)]();
-    if (keep && pixels) {
+    std::vector<std::uint32_t> fresh(pixelCount(newWidth, newHeight), 0);
+    if (keep && !pixels.empty()) {
         const int cols = std::min(width, newWidth);
         const int rows = std::min(height, newHeight);
         for (int y = 0; y < rows; ++y)
-            std::memcpy(fresh + static_cast<std::size_t>(y) * newWidth,
-                        pixels + static_cast<std::size_t>(y) * width, cols * sizeof *pixels);
+            std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y) * width, cols,
+                        fresh.begin() + static_cast<std::ptrdiff_t>(y) * newWidth);
     }
-    delete[] pixels;
-    pixels = fresh;
+    pixels = std::move(fresh);
     width = newWidth;
     height = newHeight;
 }
 
 void Image::flipVertical() {
-    if (!pixels) return;
+    if (pixels.empty()) return;
     const std::size_t rowWords = static_cast<std::size_t>(width);
     for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(pixels + top * rowWords, pixels + (top + 1) * rowWords, pixels + bottom * rowWords);
+        std::swap_ranges(pixels.data() + top * rowWords, pixels.data() + (top + 1) * rowWords,
+                         pixels.data() + bottom * rowWords);
 }
 
 void Image::bleed(std::uint8_t passes) {
-    if (!pixels || passes == 0) return;
+    if (pixels.empty() || passes == 0) return;
     const std::size_t count = pixelCount(width, height);
-    std::vector<std::uint32_t> source(pixels, pixels + count);
+    std::vector<std::uint32_t> source(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
     std::vector<std::uint32_t> target(count);
     auto byteAt = [this](std::vector<std::uint32_t>& buffer, int x, int y) {
         return reinterpret_cast<std::uint8_t*>(buffer.data() + static_cast<std::size_t>(y) * width + x);
@@ -411,11 +332,11 @@ void Image::bleed(std::uint8_t passes) {
         }
         std::swap(source, target);
     }
-    std::memcpy(pixels, source.data(), count * sizeof *pixels);
+    std::copy_n(source.begin(), count, pixels.begin());
 }
 
 void Image::blur() {
-    if (!pixels) return;
+    if (pixels.empty()) return;
     Image result(*this);
     for (int y = 1; y < height - 1; ++y) {
         for (int x = 1; x < width - 1; ++x) {
@@ -435,7 +356,7 @@ void Image::blur() {
 }
 
 void Image::dilateBrightest() {
-    if (!pixels) return;
+    if (pixels.empty()) return;
     static constexpr int offsets[8][2] = {{1, 0}, {-1, 0}, {1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}};
     Image result(*this);
     for (int y = 1; y < height - 1; ++y) {
@@ -451,15 +372,15 @@ void Image::dilateBrightest() {
     *this = std::move(result);
 }
 
-std::uint32_t* Image::resampleSquare(int n) const {
-    if (n < 1 || !pixels) return nullptr;
+std::vector<std::uint32_t> Image::resampleSquare(int n) const {
+    if (n < 1 || pixels.empty()) return {};
     const float rowStep = static_cast<float>(height) / static_cast<float>(n);
     const float columnStep = static_cast<float>(width) / static_cast<float>(n);
-    auto* out = new std::uint32_t[pixelCount(n, n)];
+    std::vector<std::uint32_t> out(pixelCount(n, n));
     for (int j = 0; j < n; ++j) {
         const int sy = std::min(static_cast<int>(static_cast<float>(j) * rowStep), height - 1);
-        const std::uint32_t* sourceRow = pixels + static_cast<std::size_t>(sy) * width;
-        std::uint32_t* outRow = out + static_cast<std::size_t>(j) * n;
+        const std::uint32_t* sourceRow = pixels.data() + static_cast<std::size_t>(sy) * width;
+        std::uint32_t* outRow = out.data() + static_cast<std::size_t>(j) * n;
         for (int i = 0; i < n; ++i) {
             const int sx = std::min(static_cast<int>(static_cast<float>(i) * columnStep), width - 1);
             outRow[i] = sourceRow[sx];
@@ -483,21 +404,21 @@ bool columnIs(const Image& image, int x, std::uint32_t colour) {
 } // namespace
 
 int Image::countTrailingColumns(std::uint32_t colour) const {
-    if (!pixels) return 0;
+    if (pixels.empty()) return 0;
     int count = 0;
     while (count < width && columnIs(*this, width - 1 - count, colour)) ++count;
     return count;
 }
 
 int Image::countLeadingColumns(std::uint32_t colour) const {
-    if (!pixels) return 0;
+    if (pixels.empty()) return 0;
     int count = 0;
     while (count < width && columnIs(*this, count, colour)) ++count;
     return count;
 }
 
 void Image::blit(const Image& source, int x, int y) {
-    if (!pixels || !source.pixels) return;
+    if (pixels.empty() || source.pixels.empty()) return;
     // Clip on every side, so that an offset outside the image is harmless.
     const long long left = x, top = y;
     const long long firstColumn = std::max(0LL, -left);
@@ -507,7 +428,7 @@ void Image::blit(const Image& source, int x, int y) {
     if (firstColumn >= endColumn || firstRow >= endRow) return;
     const auto words = static_cast<std::size_t>(endColumn - firstColumn);
     for (long long sy = firstRow; sy < endRow; ++sy)
-        std::memcpy(pixels + static_cast<std::size_t>((top + sy) * width + left + firstColumn),
-                    source.pixels + static_cast<std::size_t>(sy * source.width + firstColumn),
-                    words * sizeof *pixels);
+        std::memcpy(pixels.data() + static_cast<std::size_t>((top + sy) * width + left + firstColumn),
+                    source.pixels.data() + static_cast<std::size_t>(sy * source.width + firstColumn),
+                    words * sizeof pixels[0]);
 }

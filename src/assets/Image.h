@@ -5,17 +5,17 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Image {
 public:
     // Requested sizes are raised to at least 1, so the default image is one
     // black transparent pixel. New pixels start as 0 (black, alpha 0).
     // clear() and a move leave 0 x 0 with no buffer; every operation is then a
-    // no-op (null from resampleSquare, 0 from the column counts).
+    // no-op (empty from resampleSquare, 0 from the column counts).
     explicit Image(int width = 0, int height = 0);
-    ~Image();
-    Image(const Image& other);
-    Image& operator=(const Image& other);
+    Image(const Image& other) = default;
+    Image& operator=(const Image& other) = default;
     Image(Image&& other) noexcept;
     Image& operator=(Image&& other) noexcept;
 
@@ -37,21 +37,22 @@ public:
     void bleed(std::uint8_t passes);
     void blur();
     void dilateBrightest();
-    // Nearest-neighbour n x n copy; the caller owns (delete[]) the result.
-    // Null when n < 1 or the image has no pixels.
-    std::uint32_t* resampleSquare(int n) const;
+    // Nearest-neighbour n x n copy; empty when n < 1 or the image has no pixels.
+    std::vector<std::uint32_t> resampleSquare(int n) const;
     // colour packed as 0x00BBGGRR; alpha is ignored.
     int countTrailingColumns(std::uint32_t colour) const;
     int countLeadingColumns(std::uint32_t colour) const;
     void blit(const Image& source, int x, int y);
 
-    std::uint32_t* pixels = nullptr;
+    bool empty() const { return pixels.empty(); }
+
+    std::vector<std::uint32_t> pixels;  // width x height, row 0 first
     int width = 0;
     int height = 0;
 
     // Byte access to pixel (x, y): 4 bytes R, G, B, A.
-    std::uint8_t* at(int x, int y) { return reinterpret_cast<std::uint8_t*>(pixels + y * width + x); }
-    const std::uint8_t* at(int x, int y) const { return reinterpret_cast<const std::uint8_t*>(pixels + y * width + x); }
+    std::uint8_t* at(int x, int y) { return reinterpret_cast<std::uint8_t*>(pixels.data() + y * width + x); }
+    const std::uint8_t* at(int x, int y) const { return reinterpret_cast<const std::uint8_t*>(pixels.data() + y * width + x); }
 };
 
 // Packs R, G, B, A bytes into one pixel word with the memory order above.

@@ -1,16 +1,25 @@
 #include "assets/Mesh.h"
 
 #include "openGL/GL.h"
+#include "utils/ByteCursor.h"
+#include "utils/ByteWriter.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
 #include <span>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,49 +32,6 @@ constexpr int floatsPerFace = 9;
 constexpr int shadowFloatsPerFace = 12 * 4;  // three quads of four (x, y, z, w) vertices
 constexpr std::size_t floatBytes = 4;
 constexpr std::size_t frameRecordBytes = cMesh::frameRecordFloats * floatBytes;
-
-// ---------------------------------------------------------------------------
-// Little-endian encoding of the `.m` fields.
-
-std::uint32_t decodeU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
-void encodeU32(std::uint32_t v, std::uint8_t* p) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
-// Decodes fields from bytes already read; every read is checked against what is left.
-class ByteCursor {
-public:
-    explicit ByteCursor(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
-
-    bool floats(float* out, std::size_t count) {
-        if (count > remaining() / floatBytes) return false;
-        const std::uint8_t* p = m_bytes.data() + m_pos;
-        for (std::size_t i = 0; i < count; ++i, p += floatBytes)
-            out[i] = std::bit_cast<float>(decodeU32(p));
-        m_pos += count * floatBytes;
-        return true;
-    }
-
-    bool int32(int& out) {
-        if (remaining() < 4) return false;
-        out = static_cast<std::int32_t>(decodeU32(m_bytes.data() + m_pos));
-        m_pos += 4;
-        return true;
-    }
-
-    std::size_t remaining() const { return m_bytes.size() - m_pos; }
-
-private:
-    std::span<const std::uint8_t> m_bytes;
-    std::size_t m_pos = 0;
-};
 
 // Reads named fields from a binary stream: a field is read whole or the read
 // fails and logs the field's name.
@@ -82,16 +48,17 @@ public:
     bool int32(const char* field, int& out) {
         std::uint8_t b[4];
         if (!bytes(field, b, sizeof b)) return false;
-        ByteCursor cursor(b);
-        return cursor.int32(out);
+        std::int32_t value = 0;
+        ByteCursor(b, sizeof b).s32(value, field);
+        out = value;
+        return true;
     }
 
     template <std::size_t N>
     bool floats(const char* field, float (&out)[N]) {
         std::uint8_t b[N * floatBytes];
         if (!bytes(field, b, sizeof b)) return false;
-        ByteCursor cursor(b);
-        return cursor.floats(out, N);
+        return ByteCursor(b, sizeof b).floats(out, N, field);
     }
 
     bool flag(const char* field, bool& out) {
@@ -140,9 +107,9 @@ public:
     }
 
     void int32(const char* field, int v) {
-        std::uint8_t b[4];
-        encodeU32(static_cast<std::uint32_t>(v), b);
-        bytes(field, b, sizeof b);
+        ByteWriter w;
+        w.s32(v);
+        put(field, w);
     }
 
     void flag(const char* field, bool v) {
@@ -151,17 +118,17 @@ public:
     }
 
     void floats(const char* field, const float* v, std::size_t count) {
-        m_buffer.resize(count * floatBytes);
-        for (std::size_t i = 0; i < count; ++i)
-            encodeU32(std::bit_cast<std::uint32_t>(v[i]), m_buffer.data() + i * floatBytes);
-        bytes(field, m_buffer.data(), m_buffer.size());
+        ByteWriter w;
+        w.floats(v, count);
+        put(field, w);
     }
 
     bool ok() const { return m_ok; }
 
 private:
+    void put(const char* field, const ByteWriter& w) { bytes(field, w.data().data(), w.size()); }
+
     std::ostream& m_out;
-    std::vector<std::uint8_t> m_buffer;
     bool m_ok = true;
 };
 
@@ -180,55 +147,28 @@ void floatsToRecord(const float* in, cMesh::FrameRecord& r) {
 }
 
 // ---------------------------------------------------------------------------
-// Column-major 4 x 4 matrices with the fixed-function stack's operations:
-// each operation multiplies the current matrix on the right.
-
-struct Mat4 {
-    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float& at(int row, int col) { return m[col * 4 + row]; }
-    float at(int row, int col) const { return m[col * 4 + row]; }
-};
-
-Mat4 multiply(const Mat4& a, const Mat4& b) {
-    Mat4 p;
-    for (int row = 0; row < 4; ++row) {
-        for (int col = 0; col < 4; ++col) {
-            p.at(row, col) = a.at(row, 0) * b.at(0, col) + a.at(row, 1) * b.at(1, col) +
-                             a.at(row, 2) * b.at(2, col) + a.at(row, 3) * b.at(3, col);
-        }
-    }
-    return p;
-}
-
-void translate(Mat4& current, float x, float y, float z) {
-    Mat4 t;
-    t.at(0, 3) = x;
-    t.at(1, 3) = y;
-    t.at(2, 3) = z;
-    current = multiply(current, t);
-}
-
 // Rotation by `degrees` about the axis, as glRotatef builds it. A zero axis
 // has no direction: it is no rotation.
-void rotate(Mat4& current, float degrees, float ax, float ay, float az) {
+glm::mat4 rotation(float degrees, float ax, float ay, float az) {
+    glm::mat4 r(1.0f);
     const float length = std::sqrt(ax * ax + ay * ay + az * az);
-    if (length == 0.0f) return;
+    if (length == 0.0f) return r;
     const float x = ax / length, y = ay / length, z = az / length;
     const double radians = degrees * pi / 180.0;
     const float s = static_cast<float>(std::sin(radians));
     const float c = static_cast<float>(std::cos(radians));
     const float oneC = 1.0f - c;
-    Mat4 r;
-    r.at(0, 0) = x * x * oneC + c;
-    r.at(0, 1) = x * y * oneC - z * s;
-    r.at(0, 2) = z * x * oneC + y * s;
-    r.at(1, 0) = x * y * oneC + z * s;
-    r.at(1, 1) = y * y * oneC + c;
-    r.at(1, 2) = y * z * oneC - x * s;
-    r.at(2, 0) = z * x * oneC - y * s;
-    r.at(2, 1) = y * z * oneC + x * s;
-    r.at(2, 2) = z * z * oneC + c;
-    current = multiply(current, r);
+    // glm is column-major: r[column][row].
+    r[0][0] = x * x * oneC + c;
+    r[1][0] = x * y * oneC - z * s;
+    r[2][0] = z * x * oneC + y * s;
+    r[0][1] = x * y * oneC + z * s;
+    r[1][1] = y * y * oneC + c;
+    r[2][1] = y * z * oneC - x * s;
+    r[0][2] = z * x * oneC - y * s;
+    r[1][2] = y * z * oneC + x * s;
+    r[2][2] = z * z * oneC + c;
+    return r;
 }
 
 } // namespace
@@ -270,13 +210,13 @@ bool cMesh::allocate(int newVertexCount, int faceCount, int frames) {
         return false;
     }
     const std::size_t faces = static_cast<std::size_t>(faceCount);
-    vertices = std::make_unique<float[]>(static_cast<std::size_t>(newVertexCount) * 3);
-    m_face = std::make_unique<float[]>(faces * floatsPerFace);
-    lightSpaceFaces = std::make_unique<float[]>(faces * floatsPerFace);
-    m_faceNormal = std::make_unique<float[]>(faces * 3);
-    m_tface = std::make_unique<float[]>(faces * floatsPerFace);
-    m_normal = std::make_unique<float[]>(faces * floatsPerFace);
-    m_anim = std::make_unique<FrameRecord[]>(static_cast<std::size_t>(frames));
+    vertices = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(newVertexCount) * 3);
+    m_face = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
+    lightSpaceFaces = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
+    m_faceNormal = std::make_unique_for_overwrite<float[]>(faces * 3);
+    m_tface = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
+    m_normal = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
+    m_anim = std::make_unique_for_overwrite<FrameRecord[]>(static_cast<std::size_t>(frames));
     vertexCount = newVertexCount;
     m_faceCount = faceCount;
     m_frames = frames;
@@ -293,7 +233,7 @@ bool cMesh::allocate(int newVertexCount, int faceCount, int frames) {
 
 void cMesh::allocateShadowBuffer() {
     if (!m_face) return;
-    shadowVolume = std::make_unique<float[]>(static_cast<std::size_t>(m_faceCount) * shadowFloatsPerFace);
+    shadowVolume = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(m_faceCount) * shadowFloatsPerFace);
 }
 
 void cMesh::computeFaceNormals() {
@@ -324,14 +264,15 @@ int cMesh::nextPlaybackFrame() {
 bool cMesh::saveToBinFile(const char* path) const {
     // An empty mesh has nothing to write: leave any existing file alone.
     if (!m_face) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        meshLog.error("cMesh::saveToBinFile: cannot create \"%s\"\n", path);
+    std::ostringstream out(std::ios::binary);
+    const bool ok = saveToBinFile(out);
+    // Replaced whole, so a failed write leaves the previous file as it was.
+    const std::string bytes = out.str();
+    std::string error;
+    if (!files::replaceFile(path, bytes.data(), bytes.size(), error)) {
+        meshLog.error("cMesh::saveToBinFile: \"%s\" not written: %s\n", path, error.c_str());
         return false;
     }
-    bool ok = saveToBinFile(out);
-    out.close();
-    if (out.fail()) ok = false;
     return ok;
 }
 
@@ -373,6 +314,11 @@ bool cMesh::saveToBinFile(std::ostream& out) const {
 }
 
 bool cMesh::loadFromBinFile(const char* path) {
+    if (!files::isRegularFile(path) && std::filesystem::exists(path)) {
+        dispose();
+        meshLog.error("cMesh::loadFromBinFile: skipping \"%s\": not a regular file\n", path);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         dispose();
@@ -403,9 +349,10 @@ bool cMesh::loadFromBinFile(std::istream& in) {
         !r.int32("m_activeFrame", storedActiveFrame) || !r.int32("m_faceCount", faceCount))
         return false;
 
-    // Every mesh has at least one frame; counts beyond the limits are damage.
+    // Every mesh has at least one frame and the game writes only meshes with
+    // faces; counts beyond the limits are damage.
     if (frames < 1 || frames > maxFrames) return r.fail("m_frames");
-    if (faceCount < 0 || faceCount > maxElements) return r.fail("m_faceCount");
+    if (faceCount < 1 || faceCount > maxElements) return r.fail("m_faceCount");
 
     // Read the blocks before allocating, so the allocation is bounded by the
     // bytes the stream really held.
@@ -428,25 +375,26 @@ bool cMesh::loadFromBinFile(std::istream& in) {
     m_frames = frames;
 
     const std::size_t faceFloats = static_cast<std::size_t>(faceCount) * floatsPerFace;
-    ByteCursor(faceBytes).floats(m_face.get(), faceFloats);
+    ByteCursor(faceBytes).floats(m_face.get(), faceFloats, "m_face");
     allocateShadowBuffer();
     if (hasNormals) {
-        ByteCursor(faceNormalBytes).floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3);
-        ByteCursor(normalBytes).floats(m_normal.get(), faceFloats);
+        ByteCursor(faceNormalBytes)
+            .floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3, "m_faceNormal");
+        ByteCursor(normalBytes).floats(m_normal.get(), faceFloats, "m_normal");
     } else {
         // The shadow volume needs face normals even when the vertices have none.
         computeFaceNormals();
         m_normal.reset();
     }
     if (hasTex)
-        ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats);
+        ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats, "m_tface");
     else
         m_tface.reset();
     if (hasAnim) {
         ByteCursor cursor(animBytes);
         float record[frameRecordFloats];
         for (int i = 0; i < frames; ++i) {
-            cursor.floats(record, frameRecordFloats);
+            cursor.floats(record, frameRecordFloats, "m_anim");
             floatsToRecord(record, m_anim[i]);
         }
     } else {
@@ -461,17 +409,19 @@ bool cMesh::loadFromBinFile(std::istream& in) {
 
 void cMesh::computeFrameMatrices() {
     if (!m_anim) return;
+    // Frame i is T(position i) R(-angle i) R(-angle i-1) ... R(-angle 0)
+    // R(node angle) T(-node position). Everything right of the first
+    // translation grows by one rotation per frame, so each frame starts from
+    // the previous frame's product: linear in the frame count.
+    glm::mat4 rotations = rotation(m_rotAngle, m_rot[0], m_rot[1], m_rot[2]) *
+                          glm::translate(glm::mat4(1.0f), glm::vec3(-m_position[0], -m_position[1], -m_position[2]));
     for (int i = 0; i < m_frames; ++i) {
-        Mat4 current;
-        const FrameRecord& frame = m_anim[i];
-        translate(current, frame.position[0], frame.position[1], frame.position[2]);
-        for (int j = i; j >= 0; --j) {
-            const FrameRecord& earlier = m_anim[j];
-            rotate(current, -earlier.rotAngle, earlier.rotAxis[0], earlier.rotAxis[1], earlier.rotAxis[2]);
-        }
-        rotate(current, m_rotAngle, m_rot[0], m_rot[1], m_rot[2]);
-        translate(current, -m_position[0], -m_position[1], -m_position[2]);
-        std::copy_n(current.m, 16, m_anim[i].matrix);
+        FrameRecord& frame = m_anim[i];
+        rotations = rotation(-frame.rotAngle, frame.rotAxis[0], frame.rotAxis[1], frame.rotAxis[2]) * rotations;
+        const glm::mat4 matrix =
+            glm::translate(glm::mat4(1.0f), glm::vec3(frame.position[0], frame.position[1], frame.position[2])) *
+            rotations;
+        std::copy_n(glm::value_ptr(matrix), 16, frame.matrix);
     }
 }
 

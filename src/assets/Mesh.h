@@ -20,6 +20,10 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <string_view>
+
+class AseObjectIndex;
 
 class cMesh {
 public:
@@ -52,6 +56,12 @@ public:
     void allocateShadowBuffer();
 
     bool loadFromASE(const char* path, std::uint8_t index, const char* name);
+    // The same from a model text already in memory; `path` names it in the
+    // log. With an index of the text, an object is found without a rescan.
+    bool loadFromASEText(std::string_view text, const char* path, std::uint8_t index, const char* name,
+                         const AseObjectIndex* objects = nullptr);
+    // The whole model text of a regular file; false (logged) when it cannot be read.
+    static bool readModelText(const char* path, std::string& text);
     bool saveToBinFile(const char* path) const;
     bool saveToBinFile(std::ostream& out) const;
     bool loadFromBinFile(const char* path);
@@ -92,6 +102,8 @@ public:
     float m_rotAngle = 0.0f;
 
 private:
+    bool parseASE(std::string_view text, const char* path, std::uint8_t index, const char* name,
+                  const AseObjectIndex* objects);
     void renderArrays(int frame, bool multiTexture);
     void computeFaceNormals();
     void clampPlaybackLoop();

@@ -1,8 +1,11 @@
 #include "assets/MeshCont.h"
 
+#include "assets/AseObjectIndex.h"
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -77,34 +80,56 @@ std::vector<Group> makeGroups() {
     return groups;
 }
 
-// Reads the group's records from its open cache. False when a record fails
-// or bytes are left over: either way the file is not what this group wrote.
-bool readCache(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group, std::istream& in) {
-    bool ok = true;
-    for (const Member& member : group.members)
-        if (!meshes[member.mesh].loadFromBinFile(in)) ok = false;
-    return ok && in.peek() == std::char_traits<char>::eof();
+// Reads the group's records from its open cache, in order, up to the first
+// that fails. Returns how many were read; `whole` tells whether the file held
+// exactly the group's records (nothing failed, nothing left over).
+std::size_t readCache(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group, std::istream& in,
+                      bool& whole) {
+    std::size_t read = 0;
+    for (const Member& member : group.members) {
+        // After a failed record the stream position is unknown: the records
+        // behind it cannot be trusted.
+        if (!meshes[member.mesh].loadFromBinFile(in)) break;
+        ++read;
+    }
+    whole = read == group.members.size() && in.peek() == std::char_traits<char>::eof();
+    return read;
 }
 
-void readText(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+// Reads the group's members from `first` on from the model text.
+// The file is read once for all of them.
+void readText(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group, std::size_t first = 0) {
     log.debug(group.textHeader, group.model);
-    for (const Member& member : group.members) {
+    std::string text;
+    const bool readable = cMesh::readModelText(group.model, text);
+    const AseObjectIndex objects(text);
+    for (std::size_t m = first; m < group.members.size(); ++m) {
+        const Member& member = group.members[m];
         log.debug("%s", member.label.c_str());
-        const bool ok = meshes[member.mesh].loadFromASE(group.model, 0, member.object.c_str());
+        const bool ok =
+            readable && meshes[member.mesh].loadFromASEText(text, group.model, 0, member.object.c_str(), &objects);
         log.debugRaw(ok ? "OK\n" : "FAILED\n");
     }
 }
 
 void loadGroup(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
-    std::ifstream cache(group.cache, std::ios::binary);
-    if (cache) {
+    std::ifstream cache;
+    if (files::isRegularFile(group.cache)) cache.open(group.cache, std::ios::binary);
+    else if (std::filesystem::exists(group.cache))
+        log.error("cMeshCont: skipping \"%s\": not a regular file\n", group.cache);
+    if (cache.is_open()) {
         log.debug("cMeshCont: Loading mesh from \"%s\" .. ", group.cache);
-        const bool ok = readCache(meshes, group, cache);
+        bool whole = false;
+        const std::size_t read = readCache(meshes, group, cache, whole);
         cache.close();
-        log.debugRaw(ok ? "OK\n" : "FAILED\n");
-        if (!ok) {
-            log.error("cMeshCont: cache \"%s\" is damaged, reading \"%s\" instead\n", group.cache, group.model);
-            readText(meshes, group);
+        log.debugRaw(whole ? "OK\n" : "FAILED\n");
+        if (read < group.members.size()) {
+            // Keep what was read; only the rest comes from the text.
+            log.error("cMeshCont: cache \"%s\" is damaged after %d record(s), reading the rest from \"%s\"\n",
+                      group.cache, static_cast<int>(read), group.model);
+            readText(meshes, group, read);
+        } else if (!whole) {
+            log.error("cMeshCont: cache \"%s\" holds more than its records\n", group.cache);
         }
     } else {
         readText(meshes, group);
@@ -116,6 +141,7 @@ enum class WriteResult { Written, Skipped, NotCreated };
 
 // True when the file holds exactly these bytes.
 bool sameContents(const char* path, const std::string& bytes) {
+    if (!files::isRegularFile(path)) return false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     std::string existing(bytes.size() + 1, '\0');
@@ -125,9 +151,7 @@ bool sameContents(const char* path, const std::string& bytes) {
 }
 
 // Writes the group's cache when every mesh of it loaded. A cache that already
-// holds these records is left as it is (no disk write at a normal start); a
-// file that could not be written whole is removed, so the next start reads
-// the text.
+// holds these records is left as it is (no disk write at a normal start).
 WriteResult writeGroup(const std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
     for (const Member& member : group.members) {
         if (meshes[member.mesh].empty()) {
@@ -144,13 +168,12 @@ WriteResult writeGroup(const std::array<cMesh, cMeshCont::meshCount>& meshes, co
         return WriteResult::Written;
     }
 
-    std::ofstream out(group.cache, std::ios::binary | std::ios::trunc);
-    if (!out) return WriteResult::NotCreated;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (out.fail()) {
-        log.error("cMeshCont: writing \"%s\" failed, removing it\n", group.cache);
-        std::remove(group.cache);
+    // Written beside the cache and renamed over it: an interrupted write
+    // leaves the previous cache as it was.
+    std::string error;
+    if (!files::replaceFile(group.cache, bytes.data(), bytes.size(), error)) {
+        log.error("cMeshCont: \"%s\" not written: %s\n", group.cache, error.c_str());
+        return WriteResult::NotCreated;
     }
     return WriteResult::Written;
 }

@@ -3,7 +3,9 @@
 #include "assets/Image.h"
 #include "utils/Logger.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 static const Logger log("texture");
 
@@ -22,6 +24,24 @@ constexpr std::size_t pathSize = 64;
 } // namespace
 
 cTexture::cTexture() : filter(GL_NEAREST) {}
+
+cTexture::~cTexture() { dispose(); }
+
+void cTexture::dispose() {
+    // Several entries may share one name (the smile's frames): each name is
+    // deleted once.
+    std::vector<GLuint*> entries = {&pistol, &bazooka, &flame, &grass};
+    for (auto& expression : faces)
+        for (GLuint& name : expression) entries.push_back(&name);
+    for (GLuint& name : wink) entries.push_back(&name);
+    std::vector<GLuint> names;
+    for (GLuint* entry : entries) {
+        if (*entry != 0 && std::find(names.begin(), names.end(), *entry) == names.end()) names.push_back(*entry);
+        *entry = 0;
+    }
+    if (!names.empty() && gl::hasCurrentContext())
+        glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
 
 bool cTexture::load() {
     log.debug("cTexture: Loading textures .. \n");
@@ -72,7 +92,7 @@ bool cTexture::loadFile(GLuint& entry, const char* path, bool keyed) {
 }
 
 void cTexture::applyColourKey(Image& image) {
-    if (!image.pixels) return;
+    if (image.empty()) return;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             std::uint8_t* p = image.at(x, y);
@@ -84,7 +104,7 @@ void cTexture::applyColourKey(Image& image) {
 }
 
 void cTexture::makeTexture(GLuint& entry, const Image& image) {
-    if (!image.pixels) {
+    if (image.empty()) {
         log.error("cTexture::makeTexture: the image has no pixels\n");
         return;
     }
@@ -96,5 +116,5 @@ void cTexture::makeTexture(GLuint& entry, const Image& image) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     // Rows of RGBA pixels are always 4-byte aligned; no unpack settings needed.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.pixels);
+                 image.pixels.data());
 }

@@ -10,9 +10,15 @@ class Image;
 class cTexture {
 public:
     cTexture();
-    ~cTexture() = default;
+    // Releases the textures it made (while a context is current).
+    ~cTexture();
+    cTexture(const cTexture&) = delete;
+    cTexture& operator=(const cTexture&) = delete;
 
     bool load();
+    // Deletes every texture of the set and clears the names; load() may
+    // follow. Needs the context the set was made with to be current.
+    void dispose();
     bool loadTexture(GLuint& entry, const char* path);
     void makeTexture(GLuint& entry, const Image& image);
     // Colour key of the face, wink and flame pictures: magenta (255, 0, 255)

@@ -14,9 +14,6 @@ namespace {
 
 const Logger log("game");
 
-constexpr float fieldOfView = 45.0f;
-constexpr float nearPlane = 1.0f;
-constexpr float farPlane = 1000.0f;
 constexpr int carriedAtStart = 99;
 constexpr GLint stencilClear = 15;
 
@@ -33,6 +30,7 @@ cGame::~cGame() {
     log.debug("+~cGame()\n");
     levelLoader.dispose();
     level = nullptr;
+    destroyConsole();
     log.debug("-~cGame()\n");
 }
 
@@ -50,11 +48,13 @@ void cGame::devMode(bool on) {
 bool cGame::init() {
     renderSetup.setupScene();
 
-    // Without a menu yet, the game leaves the menu state on the first update
-    // and starts the first level.
+    // The menu starts out leaving: its first update asks for the first level.
+    menu.init(this);
+    menu.setState(cMenu::LEAVING);
     gameState = STATE_MENU;
-    menuLeaving = true;
     frameRateMeter.visible = true;
+
+    if (!createConsole()) return false;
 
     textures.load();
     meshes.load();
@@ -71,6 +71,7 @@ bool cGame::init() {
         return false;
     }
     score = 0;
+    loadFonts();
     initialised = true;
     return true;
 }
@@ -80,27 +81,26 @@ void cGame::resize(int w, int h) {
     width = w;
     height = h == 0 ? 1 : h;
     glViewport(0, 0, width, height);
-    draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+    draw::setupScenePerspective(width, height);
+    if (console) console->resize(width, height);
+    menu.resize(width, height);
     if (level) level->setViewportSize(width, height);
     frameRateMeter.resize(width, height);
+    placeStatusBar();
     renderSetup.resize(width, height);
 }
 
 void cGame::backToMenu() {
+    menu.setState(cMenu::ENTERING);
     gameState = STATE_MENU;
-    menuLeaving = true;
 }
 
 void cGame::update(int elapsedMs) {
     if (!initialised) return;
     if (gameState == STATE_MENU) {
-        // The menu slides out at once and asks for the next level, once per
-        // time it comes back: a level that cannot be built is not asked for
-        // again on every frame.
-        if (menuLeaving) {
-            menuLeaving = false;
-            msgMenu(MENU_CLOSED);
-        }
+        // Once it has slid out the menu asks for the next level a single
+        // time: a level that cannot be built is not asked for again.
+        menu.update(elapsedMs);
         return;
     }
     if (gameState == STATE_LEVEL && level) {
@@ -143,6 +143,7 @@ bool cGame::levelChange(int n) {
         }
         next->score = score;
         next->setViewportSize(width, height);
+        handOverToLevel(*next);
         // The supplies carry over from level to level, onto the new leader too.
         next->setCarried(previous ? previous->carriedGrenades : carriedAtStart,
                          previous ? previous->carriedRockets : carriedAtStart);
@@ -170,6 +171,8 @@ void cGame::msgMenu(int code) {
         requestQuit(0);
         break;
     case MENU_NEW_GAME:
+        menu.setState(cMenu::LEAVING);
+        break;
     default:
         break;
     }
@@ -191,7 +194,7 @@ void cGame::render() {
     if (gameState == STATE_LEVEL && level) {
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
-        draw::setupPerspective(width, height, fieldOfView, nearPlane, farPlane);
+        draw::setupScenePerspective(width, height);
         level->render();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
@@ -199,16 +202,21 @@ void cGame::render() {
         glLoadIdentity();
         level->drawOverlay(width, height);
         score = level->score;
+    } else if (gameState == STATE_MENU) {
+        menu.draw();
     }
 
+    if (console) console->draw();
     draw::setup2D(width, height);
     glDisable(GL_DEPTH_TEST);
     frameRateMeter.draw();
+    drawOverlays();
     glEnable(GL_DEPTH_TEST);
 }
 
 void cGame::keyDown(int code) {
     if (!initialised) return;
+    if (consoleKeys(code)) return;
     switch (code) {
     case keys::F3:
         frameRateMeter.opaque = !frameRateMeter.opaque;
@@ -229,6 +237,7 @@ void cGame::keyDown(int code) {
 
 void cGame::keyUp(int code) {
     if (!initialised) return;
+    if (console && console->isOpen()) return;
     if (gameState == STATE_LEVEL && level) level->keyUp(code);
 }
 
@@ -236,7 +245,10 @@ void cGame::mouseMove(int x, int y, int dx, int dy) {
     if (!initialised) return;
     mouseX = x;
     mouseY = y;
-    if (gameState == STATE_LEVEL && level) level->mouseMove(mouseButtons, x, y, dx, dy);
+    if (gameState == STATE_LEVEL && level)
+        level->mouseMove(mouseButtons, x, y, dx, dy);
+    else if (mouseButtons == 0)
+        menu.hover(x, y);
 }
 
 void cGame::mouseButton(int buttons, int x, int y) {
@@ -244,7 +256,10 @@ void cGame::mouseButton(int buttons, int x, int y) {
     mouseX = x;
     mouseY = y;
     mouseButtons = static_cast<std::uint8_t>(buttons);
-    if (gameState != STATE_LEVEL) return;
+    if (gameState != STATE_LEVEL) {
+        menu.click();
+        return;
+    }
     if (buttons == 10) {
         backToMenu();
         return;
@@ -257,7 +272,7 @@ void cGame::mouseWheel(int direction) {
     level->mouseWheel(direction);
 }
 
-bool cGame::textInputActive() const { return false; }
+bool cGame::textInputActive() const { return console && console->isOpen(); }
 
 bool cGame::wantsEscape() const {
     return initialised && gameState == STATE_LEVEL && level && level->isPlayerDead();

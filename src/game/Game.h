@@ -7,17 +7,25 @@
 #include "assets/MeshCont.h"
 #include "assets/Sound.h"
 #include "assets/Texture.h"
+#include "game/Console.h"
+#include "game/ConsoleCommandListener.h"
 #include "game/FrameRateMeter.h"
-#include "map/LevelLoader.h"
-#include "openGL/RenderSetup.h"
 #include "game/GameController.h"
+#include "game/Menu.h"
+#include "game/MenuListener.h"
+#include "game/StatusBar.h"
+#include "map/LevelLoader.h"
+#include "openGL/BitmapFont.h"
+#include "openGL/RenderSetup.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class cLevel;
 class KeyState;
 
-class cGame : public iGameController {
+class cGame : public iGameController, public iConsoleCommandListener, public iMenu {
 public:
     enum State : std::uint8_t { STATE_NONE = 0, STATE_MENU = 1, STATE_LEVEL = 2 };
     enum MenuMessage { MENU_CLOSED = 0, MENU_QUIT = 1, MENU_NEW_GAME = 2 };
@@ -48,11 +56,17 @@ public:
     int exitCode() const override { return quitCode; }
 
     bool levelChange(int n);
-    void msgMenu(int code);
+    void msgMenu(int code) override;
+    // Runs the line just entered on the console (the command table).
+    void consoleCommand() override;
     // The level with this number from the level list, or null.
     cLevel* levelById(int id) const;
 
+    static constexpr int fontCount = 5;
+
     int score = 0;
+    // Font 0 draws the score; a level draws its banners with fonts 1 to 4.
+    BitmapFont fonts[fontCount];
     cTexture textures;
     cMeshCont meshes;
     cSound sound;
@@ -61,13 +75,16 @@ public:
     int mouseX = 0;
     int mouseY = 0;
     std::uint8_t gameState = STATE_NONE;
+    std::unique_ptr<cConsole> console;
     FrameRateMeter frameRateMeter;
     RenderSetup renderSetup;
     int width = 800;
     int height = 600;
+    cMenu menu;
     cLevelLoader levelLoader;
     cLevel* level = nullptr;
     KeyState* keyState = nullptr;
+    StatusBar statusBar;
     bool initialised = false;
     // The level the game starts with (the command line's --level).
     int startLevel = 1;
@@ -75,12 +92,24 @@ public:
 private:
     // Ends the game after the current pass of the frame loop.
     void requestQuit(int code);
-    // The menu is sliding out and will ask for a level at its next update.
-    bool menuLeaving = false;
     // No level has been asked for yet (the start level applies to it only).
     bool firstRequest = true;
     bool quitAsked = false;
     int quitCode = 0;
     int currentLevelId() const;
     void backToMenu();
+
+    // The console, the fonts, the overlays and the keys they take.
+    bool createConsole();
+    void destroyConsole();
+    void loadFonts();
+    void placeStatusBar();
+    bool consoleKeys(int code);
+    void drawOverlays();
+    void handOverToLevel(cLevel& next);
+    void printControls();
+    static void logToConsole(const char* line, std::size_t length, void* game);
+    // While set, log lines are not copied to the console (text that is
+    // printed there and logged as well would show twice).
+    bool logViewMuted = false;
 };

@@ -25,11 +25,16 @@ constexpr bool defaultRenderQuops = true;
 constexpr bool defaultRenderTrees = true;
 
 std::size_t pixelCount(const Image& image) {
-    if (!image.pixels) return 0;
+    if (image.empty()) return 0;
     return static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
 }
 
 } // namespace
+
+cGameSetup::~cGameSetup() {
+    if (miniMapTexture != 0 && gl::hasCurrentContext()) glDeleteTextures(1, &miniMapTexture);
+    miniMapTexture = 0;
+}
 
 void cGameSetup::setLifeMeters(bool on) {
     m_lifeMeters = on;
@@ -118,19 +123,19 @@ void cGameSetup::reset() {
 
 void cGameSetup::refreshMiniMapTexture() {
     if (miniMapTexture == 0) return;  // no texture before the first reset
-    const std::unique_ptr<std::uint32_t[]> square(workingMiniMap.resampleSquare(miniMapTextureSize));
-    if (!square) return;
+    const std::vector<std::uint32_t> square = workingMiniMap.resampleSquare(miniMapTextureSize);
+    if (square.empty()) return;
     glBindTexture(GL_TEXTURE_2D, miniMapTexture);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, miniMapTextureSize, miniMapTextureSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, square.get());
+                 GL_UNSIGNED_BYTE, square.data());
 }
 
 void cGameSetup::refreshWorkingMiniMap() {
     // Never read past the clean picture when the two sizes disagree.
     const std::size_t count = std::min(pixelCount(workingMiniMap), pixelCount(cleanMiniMap));
     if (count > 0)
-        std::memcpy(workingMiniMap.pixels, cleanMiniMap.pixels, count * sizeof *workingMiniMap.pixels);
+        std::copy_n(cleanMiniMap.pixels.begin(), count, workingMiniMap.pixels.begin());
     workingMiniMap.blur();
 }
 
@@ -138,5 +143,5 @@ void cGameSetup::restoreMiniMap() {
     cleanMiniMap.resize(workingMiniMap.width, workingMiniMap.height, false);
     const std::size_t count = std::min(pixelCount(workingMiniMap), pixelCount(cleanMiniMap));
     if (count > 0)
-        std::memcpy(cleanMiniMap.pixels, workingMiniMap.pixels, count * sizeof *cleanMiniMap.pixels);
+        std::copy_n(workingMiniMap.pixels.begin(), count, cleanMiniMap.pixels.begin());
 }

@@ -16,6 +16,8 @@ public:
     static constexpr int miniMapTextureSize = 64;
 
     cGameSetup() { terrain.miniMap = &workingMiniMap; }
+    // Releases the mini-map texture (while a context is current).
+    ~cGameSetup();
     cGameSetup(const cGameSetup&) = delete;
     cGameSetup& operator=(const cGameSetup&) = delete;
 

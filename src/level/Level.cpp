@@ -169,4 +169,3 @@ void cLevel::dispose() {
     setState(NOT_INITIALIZED);
 }
 
-void cLevel::drawOverlay(int, int) {}

@@ -20,6 +20,7 @@
 #include "map/Map.h"
 #include "map/MapLevel.h"
 #include "map/TerrainView.h"
+#include "openGL/BitmapFont.h"
 #include "openGL/Light.h"
 #include "utils/Math.h"
 
@@ -88,8 +89,22 @@ public:
 
     // LevelDraw.cpp.
     void render();
-    // The heads-up display over the scene (comes with the HUD).
+    // The HUD over the scene, in window pixels (LevelOverlay.cpp): weapon
+    // panel, soldier rows, mini map and the banners of the level states.
     void drawOverlay(int width, int height);
+    void drawWeaponPanel(int y, int grenades, int rockets, bool rocketsSelected);
+    void drawSoldierRow(int y, const char* name, float life, bool highlighted);
+    // The HUD's rules apart from drawing: counts shown clamped to 0..99; the
+    // banners marked blinking shown 1000 of every 1500 ms; a row's bar green
+    // up to greenEnd, blending to grey by greyStart (dead: no green at all).
+    static int shownCount(int count);
+    static bool blinkShown(int levelClock);
+    struct LifeBar {
+        bool dead;
+        int greenEnd;
+        int greyStart;
+    };
+    static LifeBar lifeBar(float life);
 
     // LevelInput.cpp.
     void keyDown(int code);
@@ -113,6 +128,13 @@ public:
     static int cellOf(float v, int size);
 
     std::int32_t score = 0;
+    // The controller's fonts 1 to 4 (the banners), handed over after init;
+    // and where the level's console lines go.
+    BitmapFont* fonts = nullptr;
+    std::function<void(const char*)> printLine;
+    // The HUD's own fonts (soldier names, ammunition counts), made on first use.
+    BitmapFont hudNameFont;
+    BitmapFont hudCountFont;
     float lightColour[4] = {0.9f, 0.9f, 0.9f, 1.0f};
     Sun sun;
     cGameSetup settings;

@@ -204,7 +204,7 @@ void cLevel::drawShadowPass() {
 
 void cLevel::markMiniMap(const cQuop& soldier, const std::uint8_t colour[4]) {
     Image& picture = settings.workingMiniMap;
-    if (!picture.pixels) return;
+    if (picture.empty()) return;
     const int cx = cellOf(soldier.x, picture.width), cy = cellOf(soldier.y, picture.height);
     const int cells[5][2] = {{cx, cy}, {cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}};
     for (const auto& c : cells) {

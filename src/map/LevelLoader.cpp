@@ -89,6 +89,11 @@ bool cLevelLoader::loadLevels(const LevelMaker& make) {
     for (const platform::DirEntry& entry : entries) {
         if (entry.isDirectory) continue;
         const char* name = entry.name.c_str();
+        // A pipe or a device named like a map would block its reading.
+        if (!entry.isRegular) {
+            log.warn("skipping '%s': not a regular file\n", name);
+            continue;
+        }
         log.debug("Found file: '%s'\n", name);
         if (!isValidMapName(name)) continue;
         const int id = mapIdFromName(name);

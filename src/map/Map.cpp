@@ -87,7 +87,7 @@ bool cMap::buildFromBitmaps(const Image& heightMap, const Image& objectMap) {
                   objectMap.width, objectMap.height);
         return false;
     }
-    if (!heightMap.pixels || !objectMap.pixels || heightMap.width < 1 || heightMap.height < 1) {
+    if (heightMap.empty() || objectMap.empty() || heightMap.width < 1 || heightMap.height < 1) {
         logger.error("hMap or oMap has no pixels\n");
         return false;
     }

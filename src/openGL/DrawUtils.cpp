@@ -1,6 +1,7 @@
 #include "openGL/DrawUtils.h"
 
 #include "openGL/GL.h"
+#include "openGL/SceneProjection.h"
 
 #include <cmath>
 
@@ -64,9 +65,14 @@ void setupPerspective(int width, int height, float fov, float nearPlane, float f
     glLoadIdentity();
 }
 
+void setupScenePerspective(int width, int height) {
+    setupPerspective(width, height, sceneProjection::fieldOfView, sceneProjection::nearPlane,
+                     sceneProjection::farPlane);
+}
+
 void beginPerspective(int width, int height) {
     pushBoth();
-    setupPerspective(width, height, 45.0f, 1.0f, 1000.0f);
+    setupScenePerspective(width, height);
 }
 
 void pickByDepth(float x, float y, float& outX, float& outY,

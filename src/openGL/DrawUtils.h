@@ -8,7 +8,9 @@ namespace draw {
 void setup2D(int width, int height);
 void begin2D(int width, int height);  // saves both matrices; the caller pops them
 void setupPerspective(int width, int height, float fov, float nearPlane, float farPlane);
-void beginPerspective(int width, int height);  // saves both matrices; 45 degrees, 1, 1000
+// The scene's perspective (sceneProjection) for the window size.
+void setupScenePerspective(int width, int height);
+void beginPerspective(int width, int height);  // saves both matrices; the scene's perspective
 
 // Mouse position -> ground point. Matrices as OpenGL returns them.
 void pickByDepth(float x, float y, float& outX, float& outY,

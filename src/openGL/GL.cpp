@@ -88,6 +88,8 @@ const EntryPoint table[] = {
 const EntryPoint* entryPoints() { return table; }
 std::size_t entryPointCount() { return sizeof table / sizeof table[0]; }
 
+bool hasCurrentContext() { return platform::glContextCurrent(); }
+
 ContextInfo currentContextInfo() {
     const auto text = [](GLenum name) {
         const GLubyte* value = glGetString(name);

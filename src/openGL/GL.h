@@ -30,6 +30,10 @@ std::size_t entryPointCount();
 constexpr int requiredMajor = 2;
 constexpr int requiredMinor = 0;
 
+// Whether a context is current: GL objects can be released only then (once
+// the context is gone, its objects went with it).
+bool hasCurrentContext();
+
 // What the current context says of itself: GL_VERSION and GL_EXTENSIONS.
 struct ContextInfo {
     const char* version;

@@ -1,6 +1,7 @@
 #include "openGL/RenderSetup.h"
 
 #include "openGL/GL.h"
+#include "openGL/SceneProjection.h"
 #include "utils/Logger.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -47,8 +48,6 @@ void RenderSetup::setupScene() {
 void RenderSetup::resize(int width, int height) {
     logger.debug("resize %d x %d\n", width, height);
     if (width <= 0) return;  // minimised: no aspect to project with
-    const float aspect = static_cast<float>(width) / static_cast<float>(std::max(height, 1));
-    const glm::mat4 perspective =
-        glm::perspective(glm::radians(fieldOfView), aspect, nearPlane, farPlane);
+    const glm::mat4 perspective = sceneProjection::matrix(width, height);
     std::memcpy(projection, glm::value_ptr(perspective), sizeof projection);
 }

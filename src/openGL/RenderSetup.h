@@ -6,16 +6,12 @@
 
 class RenderSetup {
 public:
-    static constexpr float fieldOfView = 45.0f;  // degrees, vertical
-    static constexpr float nearPlane = 1.0f;
-    static constexpr float farPlane = 1000.0f;
-
     RenderSetup();
 
     // Unpack alignment, clear values, shading, depth test, light 0 and the
     // default material. Lighting itself stays off.
     void setupScene();
-    // New perspective for the window size. A height of 0 counts as 1; a
+    // New perspective (sceneProjection) for the window size. A height of 0 counts as 1; a
     // width of 0 or less (a minimised window) keeps the last projection.
     void resize(int width, int height);
 

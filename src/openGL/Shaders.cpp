@@ -1,7 +1,9 @@
 #include "openGL/Shaders.h"
 
+#include "utils/Files.h"
 #include "utils/Logger.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -25,7 +27,8 @@ constexpr const char* waterFragmentSource = "shaders/color4_uniform.fs";
 void check(bool condition, const char* what, int line) {
     if (condition) return;
     std::ostringstream text;
-    text << "Shaders: check failed: " << what << " (" << __FILE__ << ":" << line << ")";
+    // The file's own name, not the path it was built from.
+    text << "Shaders: check failed: " << what << " (Shaders.cpp:" << line << ")";
     throw std::runtime_error(text.str());
 }
 #define SHADER_CHECK(condition) check((condition), #condition, __LINE__)
@@ -92,8 +95,11 @@ const char* errorName(GLenum error) {
 }
 
 std::string loadSource(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
     log.debug("loading: %s .. ", path.c_str());
+    // A pipe or a device would block the open or never end.
+    if (!files::isRegularFile(path) && std::filesystem::exists(path))
+        throw std::runtime_error("Can't open '" + path + "': not a regular file");
+    std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("Can't open '" + path + "'");
     log.debugRaw("OK\n");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -13,7 +13,9 @@ bool listDirectory(const std::string& path, std::vector<DirEntry>& entries) {
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec) return false;
         std::error_code typeError;
-        entries.push_back({it->path().filename().string(), it->is_directory(typeError)});
+        const bool directory = it->is_directory(typeError);
+        const bool regular = it->is_regular_file(typeError);
+        entries.push_back({it->path().filename().string(), directory, regular});
     }
     return !ec;
 }

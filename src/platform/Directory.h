@@ -11,6 +11,8 @@ namespace platform {
 struct DirEntry {
     std::string name;
     bool isDirectory = false;
+    // A regular file (after following links): not a folder, pipe or device.
+    bool isRegular = false;
 };
 
 // False when the folder does not exist or cannot be read.

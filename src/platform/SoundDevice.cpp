@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <filesystem>
+
 #include <vector>
 
 namespace platform {
@@ -37,6 +39,12 @@ public:
         if (voice >= static_cast<int>(m_chunks.size())) {
             m_chunks.resize(static_cast<std::size_t>(voice) + 1, nullptr);
             Mix_AllocateChannels(static_cast<int>(m_chunks.size()));
+        }
+        // A pipe or a device would block the open or never end.
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec)) {
+            m_error = "can't load \"" + file + "\": not a regular file";
+            return false;
         }
         Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) {

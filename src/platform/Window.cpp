@@ -75,6 +75,17 @@ bool Window::create(const WindowConfig& config) {
             m_error = SDL_GetError();
             return false;
         }
+        // With no display SDL falls back to drawing off screen, and the game
+        // would run where nobody can see it. Only a driver asked for by name
+        // (SDL_VIDEODRIVER) may be one of those.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+            !SDL_getenv("SDL_VIDEODRIVER")) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            m_error = "there is no display to open a window on (DISPLAY is not set); on a machine without a "
+                      "screen run the game on a virtual one: xvfb-run -a quops";
+            return false;
+        }
         m_videoStarted = true;
     }
     SDL_GL_ResetAttributes();
@@ -284,5 +295,7 @@ bool Window::isFullscreen() const {
 void Window::disableScreenSaver() { SDL_DisableScreenSaver(); }
 
 void* glProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+bool glContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 } // namespace platform

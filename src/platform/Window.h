@@ -106,5 +106,7 @@ private:
 
 // Entry points of the current OpenGL context, by name; null when missing.
 void* glProcAddress(const char* name);
+// Whether an OpenGL context is current on the calling thread.
+bool glContextCurrent();
 
 } // namespace platform

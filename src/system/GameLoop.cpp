@@ -4,10 +4,9 @@
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 #include "system/System.h"
-#include "openGL/GL.h"
-#include "utils/FrameStats.h"
 #include "utils/Globals.h"
 #include "utils/Logger.h"
+#include "utils/Version.h"
 
 #include <cstdio>
 #include <ctime>
@@ -19,7 +18,6 @@ namespace {
 
 const Logger log("system");
 
-constexpr const char* windowTitle = "Quops  v.0.0.4.0001";
 constexpr int windowX = 400;
 constexpr int windowY = 100;
 
@@ -27,13 +25,36 @@ constexpr int windowY = 100;
 
 namespace {
 
+// The frame loop on the real window and clock.
+class WindowHost : public LoopHost {
+public:
+    WindowHost(platform::Window& window, const System& system) : m_window(window), m_system(system) {}
+    bool pollEvent(platform::Event& event) override { return m_window.pollEvent(event); }
+    std::int64_t counter() override { return platform::counter(); }
+    void sleepMs(int milliseconds) override { platform::sleepMs(milliseconds); }
+    void presentFrame(bool screenshotRequested) override {
+        if (screenshotRequested) {
+            const std::string name = nextScreenshotName();
+            if (saveScreenshot(name, m_system.windowWidth, m_system.windowHeight))
+                log.info("Screenshot saved to '%s'\n", name.c_str());
+            else
+                log.error("Screenshot '%s' could not be saved\n", name.c_str());
+        }
+        m_window.swapBuffers();
+    }
+
+private:
+    platform::Window& m_window;
+    const System& m_system;
+};
+
 // Start-up of the window, context and game; the frame loop; shut-down.
 int runWindowed(const Options& options, System& system, cGame& game, std::int64_t startedAt) {
     platform::Window window;
     system.setWindow(&window);
 
     platform::WindowConfig config;
-    config.title = windowTitle;
+    config.title = versionTitle;
     config.x = windowX;
     config.y = windowY;
     config.width = options.windowWidth;
@@ -73,48 +94,9 @@ int runWindowed(const Options& options, System& system, cGame& game, std::int64_
         system.reshape(width, height);
 
         if (!game.init()) fatalError("Game initialization failed.", false);
-        system.previousFrame = platform::counter();
+        WindowHost host(window, system);
+        system.runLoop(host, options.fixedStep, options.frames, startedAt);
 
-        int frames = 0;
-        // Each frame's cost (update; render with the swap; what it drew), reported at the end.
-        FrameStats stats(options.frames > 0 ? static_cast<std::size_t>(options.frames) : FrameStats::defaultCapacity);
-        const double ticksPerMs = static_cast<double>(platform::counterFrequency()) / 1000.0;
-        platform::Event event;
-        while (!system.quitRequested()) {
-            if (window.pollEvent(event)) {
-                system.handleEvent(event);
-                continue;
-            }
-            if (system.takeFrameDue()) {
-                const std::int64_t frameStart = platform::counter();
-                const int elapsed = system.frameElapsed(frameStart);
-                gl::drawCounters() = {};
-                game.update(options.fixedStep > 0 ? options.fixedStep : elapsed);
-                const std::int64_t renderStart = platform::counter();
-                game.render();
-                if (system.takeScreenshotRequest()) {
-                    const std::string name = nextScreenshotName();
-                    if (saveScreenshot(name, system.windowWidth, system.windowHeight))
-                        log.info("Screenshot saved to '%s'\n", name.c_str());
-                    else
-                        log.error("Screenshot '%s' could not be saved\n", name.c_str());
-                }
-                window.swapBuffers();
-                const std::int64_t frameEnd = platform::counter();
-                stats.add({static_cast<double>(renderStart - frameStart) / ticksPerMs,
-                           static_cast<double>(frameEnd - renderStart) / ticksPerMs,
-                           static_cast<double>(frameEnd - frameStart) / ticksPerMs, gl::drawCounters().drawCalls,
-                           gl::drawCounters().triangles});
-                if (++frames == 1) {
-                    log.info("Start-up: %.1f ms to the first frame\n",
-                             static_cast<double>(frameEnd - startedAt) / ticksPerMs);
-                }
-                if (options.frames > 0 && frames >= options.frames) system.postQuit(0);
-            }
-            platform::sleepMs(System::idleSleepMs);
-        }
-
-        if (frames > 0) log.info("Frame timing: %s\n", stats.summary().c_str());
         if (!options.screenshot.empty()) {
             game.render();
             if (saveScreenshot(options.screenshot, system.windowWidth, system.windowHeight))

@@ -1,5 +1,7 @@
 #include "system/Options.h"
 
+#include "utils/DataDir.h"
+
 #include <charconv>
 #include <filesystem>
 
@@ -15,8 +17,6 @@ bool parseInt(const std::string& text, long long low, long long high, long long&
 // A window smaller than this has no room for the panels; larger than this no screen has.
 constexpr long long minWindowSide = 160;
 constexpr long long maxWindowSide = 16384;
-
-constexpr const char* dataFolders[] = {"maps", "models", "textures", "graphics", "shaders", "sounds"};
 
 } // namespace
 
@@ -115,15 +115,8 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
     return true;
 }
 
-bool looksLikeDataDir(const std::string& dir) {
-    std::error_code ec;
-    for (const char* folder : dataFolders)
-        if (!std::filesystem::is_directory(std::filesystem::path(dir) / folder, ec)) return false;
-    return true;
-}
-
 std::string chooseDataDir(const Options& options) {
     if (!options.dataDir.empty()) return options.dataDir;
     if (looksLikeDataDir(".")) return ".";
-    return QUOPS_DEFAULT_DATADIR;
+    return installedDataDir();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The game's command line.
 
+#include "utils/DataDir.h"
+
 #include <optional>
 #include <string>
 
@@ -25,6 +27,7 @@ bool parseOptions(int argc, const char* const argv[], Options& options, std::str
 std::string usageText(const char* program);
 
 // The folder to run in: the option's value, else the current directory when
-// it holds the six data folders, else the project's data folder known at build time.
+// it holds the six data folders, else the data folder installed beside the
+// program (installedDataDir); empty when there is none.
 std::string chooseDataDir(const Options& options);
-bool looksLikeDataDir(const std::string& dir);
+

@@ -6,11 +6,14 @@
 
 #include "game/GameController.h"
 #include "platform/PeriodicTimer.h"
+#include "system/LoopHost.h"
 #include "system/Keys.h"
 #include "system/Options.h"
+#include "utils/FrameStats.h"
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -55,6 +58,19 @@ public:
     // Screenshot request from F12: the next frame is saved to a numbered file.
     bool takeScreenshotRequest();
 
+    // One pass of the frame loop: an event if one waits (then no sleep and no
+    // frame), else a frame when one is due (update with the elapsed time, or
+    // with fixedStepMs when that is above 0; render; present), then a sleep of
+    // idleSleepMs. True when a frame was drawn.
+    bool runPass(LoopHost& host, int fixedStepMs = 0);
+    // Passes until a quit is requested (or frameLimit frames, when above 0);
+    // logs the time from processStart (a counter value) to the first frame,
+    // and the frame timing at the end. Returns the frames drawn.
+    int runLoop(LoopHost& host, int fixedStepMs = 0, int frameLimit = 0,
+                std::optional<std::int64_t> processStart = std::nullopt);
+    int framesDrawn = 0;
+    FrameStats frameStats;
+
     // State, as the frame loop and the tests see it.
     int windowWidth = 800;
     int windowHeight = 600;
@@ -80,6 +96,7 @@ private:
     int quitCode = 0;
     bool screenshotRequested = false;
     std::uint32_t timersStarted = 0;
+    std::optional<std::int64_t> startedAt;
     // Declared last, so destroyed first: its destructor waits for a tick in
     // progress, and no tick runs once the rest of the object goes.
     platform::PeriodicTimer timer;

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "system/Options.h"
 #include "system/System.h"
+#include "utils/Version.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,7 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (options.version) {
-        std::puts("Quops  v.0.0.4.0001");
+        std::puts(versionTitle);
         return 0;
     }
     platform::setDialogsEnabled(options.dialogs);
@@ -56,6 +57,12 @@ int main(int argc, char* argv[]) {
         options.screenshot = std::filesystem::absolute(options.screenshot).string();
 
     const std::string dataDir = chooseDataDir(options);
+    if (dataDir.empty()) {
+        std::fprintf(stderr,
+                     "quops: no Quops data folder in the current folder or beside the program (the folders maps, "
+                     "models, textures, graphics, shaders and sounds); use --datadir DIR\n");
+        return 2;
+    }
     if (!looksLikeDataDir(dataDir)) {
         std::fprintf(stderr,
                      "quops: '%s' is not a Quops data folder (it needs the folders maps, models, textures, "

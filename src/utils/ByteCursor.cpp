@@ -61,7 +61,11 @@ bool ByteCursor::floats(float* out, std::size_t count, const char* field) {
         return false;
     }
     const std::uint8_t* p = m_bytes.data() + m_pos;
-    for (std::size_t i = 0; i < count; ++i, p += 4) out[i] = std::bit_cast<float>(decodeU32(p));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(out, p, count * 4);
+    } else {
+        for (std::size_t i = 0; i < count; ++i, p += 4) out[i] = std::bit_cast<float>(decodeU32(p));
+    }
     m_pos += count * 4;
     return true;
 }

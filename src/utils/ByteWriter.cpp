@@ -15,8 +15,19 @@ void ByteWriter::u32(std::uint32_t value) {
 void ByteWriter::f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
 
 void ByteWriter::floats(const float* values, std::size_t count) {
-    m_bytes.reserve(m_bytes.size() + count * 4);
-    for (std::size_t i = 0; i < count; ++i) f32(values[i]);
+    const std::size_t at = m_bytes.size();
+    // resize grows geometrically, as push_back does (an exact reserve per call
+    // would copy the whole buffer every time).
+    m_bytes.resize(at + count * 4);
+    std::uint8_t* out = m_bytes.data() + at;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0) std::memcpy(out, values, count * 4);
+    } else {
+        for (std::size_t i = 0; i < count; ++i, out += 4) {
+            const std::uint32_t bits = std::bit_cast<std::uint32_t>(values[i]);
+            for (int k = 0; k < 4; ++k) out[k] = static_cast<std::uint8_t>(bits >> (8 * k));
+        }
+    }
 }
 
 void ByteWriter::bytes(const void* data, std::size_t count) {

@@ -26,6 +26,14 @@ std::string temporaryName(const std::string& path) {
 } // namespace
 
 bool replaceFile(const std::string& path, const void* bytes, std::size_t size, std::string& error) {
+    // Only a regular file is replaced: renaming over a device, a pipe or a
+    // folder would destroy something that is not ours.
+    std::error_code statusError;
+    const auto status = std::filesystem::status(path, statusError);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        error = "'" + path + "' is not a regular file";
+        return false;
+    }
     const std::string temporary = temporaryName(path);
     std::FILE* file = std::fopen(temporary.c_str(), "wbx");
     if (!file) {

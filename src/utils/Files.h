@@ -16,8 +16,9 @@ namespace files {
 bool isRegularFile(const std::string& path);
 
 // Replaces the file at `path` with `bytes`. False with a reason in `error`
-// when any step fails; the previous file is then untouched and no temporary
-// file is left behind.
+// when any step fails, or when `path` names something that is not a regular
+// file (a device, a pipe, a folder); the previous file is then untouched and
+// no temporary file is left behind.
 bool replaceFile(const std::string& path, const void* bytes, std::size_t size, std::string& error);
 inline bool replaceFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string& error) {
     return replaceFile(path, bytes.data(), bytes.size(), error);

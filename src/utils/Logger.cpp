@@ -24,6 +24,9 @@ struct LogConfig {
     char message[Logger::bufferSize] = {};
     Logger::Sink sink = nullptr;
     void* sinkUser = nullptr;
+    Logger::Sink listener = nullptr;
+    void* listenerUser = nullptr;
+    bool inListener = false;
 };
 
 // Constructed on first use so that module Loggers built during static
@@ -53,7 +56,7 @@ Logger::Logger(const char* name) {
 void Logger::write(int level, bool prefixed, const char* format, va_list args) const {
     LogConfig& c = config();
     if (c.level < level) return;
-    if (!c.windowMode && !c.fileMode && !c.coutMode && !c.sink) return;
+    if (!c.windowMode && !c.fileMode && !c.coutMode && !c.sink && !c.listener) return;
 
     std::size_t length;
     bool truncated;
@@ -82,6 +85,16 @@ void Logger::write(int level, bool prefixed, const char* format, va_list args) c
     // every line twice.
     if (c.windowMode && !(c.coutMode && platform::stdoutIsTerminal()))
         platform::writeTerminal(c.line, length);
+    if (c.listener && !c.inListener) {
+        // Last, and with its own copy: the listener may log again, which
+        // reuses the shared line buffer.
+        char copy[bufferSize];
+        std::memcpy(copy, c.line, length);
+        copy[length] = '\0';
+        c.inListener = true;
+        c.listener(copy, length, c.listenerUser);
+        c.inListener = false;
+    }
 }
 
 #define QUOPS_LOG_OPERATION(op, lvl, prefixed)          \
@@ -158,6 +171,11 @@ bool Logger::fileMode() { return config().fileMode; }
 bool Logger::coutMode() { return config().coutMode; }
 void Logger::setGlobalLevel(int level) { config().level = level; }
 int Logger::globalLevel() { return config().level; }
+
+void Logger::setListener(Sink listener, void* user) {
+    config().listener = listener;
+    config().listenerUser = user;
+}
 
 void Logger::setSink(Sink sink, void* user) {
     config().sink = sink;

@@ -48,6 +48,10 @@ public:
     // Test hook: every finished line is also handed to this sink (null = none).
     using Sink = void (*)(const char* line, std::size_t length, void* user);
     static void setSink(Sink sink, void* user);
+    // An in-game view of the log (the console): every finished line is handed
+    // to it as well (null = none). Lines logged while the listener itself is
+    // running are not handed back to it.
+    static void setListener(Sink listener, void* user);
 
 private:
     void write(int level, bool prefixed, const char* format, __builtin_va_list args) const;

@@ -8,6 +8,7 @@
 // written (or a generated layout broke a rule), 2 bad arguments. The parts
 // report failures by throwing (std::runtime_error with the file name).
 
+#include "utils/DataDir.h"
 #include "Content.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ void printUsage(std::FILE* out) {
                  "usage: gen_content [--out DIR] [--only maps|models|textures|graphics|sounds]\n"
                  "  --out DIR    data folder to write into (default: %s)\n"
                  "  --only PART  generate only this part (may be repeated)\n",
-                 QUOPS_DEFAULT_DATADIR);
+                 installedDataDir().c_str());
 }
 
 int badArguments(const char* message, const char* detail) {
@@ -59,7 +60,7 @@ const Part* findPart(const std::string& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string outDir = QUOPS_DEFAULT_DATADIR;
+    std::string outDir = installedDataDir();
     bool outGiven = false;
     std::vector<const Part*> selected;
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
             return badArguments("unknown argument: ", argv[i]);
         }
     }
+    if (outDir.empty()) return badArguments("no data folder beside the program; name one with --out DIR", "");
     if (selected.empty()) {
         for (const Part& part : parts) selected.push_back(&part);
     }

@@ -8,6 +8,7 @@
 
 #include "Content.h"
 #include "art_common.h"
+#include "utils/ByteWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,19 +92,6 @@ double decay(double t, double seconds) {
 
 // --- The wave file -----------------------------------------------------------------
 
-void put16(std::vector<std::uint8_t>& out, int v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>((v >> (8 * k)) & 0xFF));
-}
-
-void putTag(std::vector<std::uint8_t>& out, const char* tag) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(tag[k]));
-}
-
 // Normalises to peakLevel, fades the ends and writes a 16-bit mono PCM wave.
 void writeWave(const std::string& path, Samples s) {
     double peak = 0;
@@ -111,28 +99,28 @@ void writeWave(const std::string& path, Samples s) {
     const double gain = peak > 0 ? peakLevel / peak : 0.0;
     const int n = static_cast<int>(s.size());
     const int in = sampleCount(fadeIn), out = sampleCount(fadeOut);
-    std::vector<std::uint8_t> bytes;
     const std::uint32_t dataBytes = static_cast<std::uint32_t>(n) * 2;
-    putTag(bytes, "RIFF");
-    put32(bytes, 36 + dataBytes);
-    putTag(bytes, "WAVE");
-    putTag(bytes, "fmt ");
-    put32(bytes, 16);
-    put16(bytes, 1);                 // PCM
-    put16(bytes, 1);                 // mono
-    put32(bytes, sampleRate);
-    put32(bytes, sampleRate * 2);    // bytes per second
-    put16(bytes, 2);                 // bytes per frame
-    put16(bytes, 16);                // bits per sample
-    putTag(bytes, "data");
-    put32(bytes, dataBytes);
+    ByteWriter bytes;
+    bytes.text("RIFF");
+    bytes.u32(36 + dataBytes);
+    bytes.text("WAVE");
+    bytes.text("fmt ");
+    bytes.u32(16);
+    bytes.u16(1);                 // PCM
+    bytes.u16(1);                 // mono
+    bytes.u32(sampleRate);
+    bytes.u32(sampleRate * 2);    // bytes per second
+    bytes.u16(2);                 // bytes per frame
+    bytes.u16(16);                // bits per sample
+    bytes.text("data");
+    bytes.u32(dataBytes);
     for (int i = 0; i < n; ++i) {
         double x = s[i] * gain;
         if (i < in) x *= static_cast<double>(i) / in;
         if (i >= n - out) x *= static_cast<double>(n - 1 - i) / out;
-        put16(bytes, static_cast<int>(std::lround(art::clamp(x, -1.0, 1.0) * 32767.0)));
+        bytes.s16(static_cast<std::int16_t>(std::lround(art::clamp(x, -1.0, 1.0) * 32767.0)));
     }
-    art::writeFile(path, bytes);
+    art::writeFile(path, bytes.data());
     art::reportFile(path, art::format("%.2f s", static_cast<double>(n) / sampleRate));
 }
 
