@@ -207,11 +207,9 @@ public:
             return;
         }
         countDown();
-        if (game.gameState != cGame::STATE_LEVEL || !game.level) {
-            // In the menu: only the pointer moves (a click could choose Quit).
-            if (chance(0.2)) moveMouse(randomX(), randomY());
-            return;
-        }
+        // The menu is left alone: it acts on the item last hovered when any
+        // button changes there, and its Quit ends the game.
+        if (game.gameState != cGame::STATE_LEVEL || !game.level) return;
         reactToLevelState();
         const int action = actions(rng);
         lastAction = action;
