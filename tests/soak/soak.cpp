@@ -239,6 +239,8 @@ public:
 
     // The action chosen at the last step in a level (0 idle).
     int lastAction = 0;
+    // Lines entered on the console.
+    long consoleLines = 0;
 
     // Lets go of every held key and button.
     void releaseAll() {
@@ -267,7 +269,7 @@ private:
         0.005, // 14 middle button: back to the menu
         0.1,   // 15 F1, F2, F3
         0.02,  // 16 resize
-        0.25,  // 17 console command
+        0.5,   // 17 console command
         0.1,   // 18 ENTER
     }};
 
@@ -457,8 +459,8 @@ private:
     // characters unfolded) and enters it; closes the console when the line did
     // not. God mode off comes up most, so that the squad can fall.
     void consoleCommand() {
-        static constexpr std::array<const char*, 24> lines{
-            "god 0", "god 0", "god 0", "god 0", "god 1", "god", "showWater 0", "showWater 1", "fps 0",
+        static constexpr std::array<const char*, 28> lines{
+            "god 0", "god 0", "god 0", "god 0", "god 0", "god 0", "god 0", "god 0", "god 1", "god", "showWater 0", "showWater 1", "fps 0",
             "fps 1", "fps 2", "shadeModel FLAT", "shadeModel SMOOTH", "about", "controls", "clear",
             "close", "", "foo 1 2", "level abc", "level 3", "level 9",
             "aVeryLongCommandWordOfTwentyFiveLetters 1 2 3 4 5 6",
@@ -484,6 +486,7 @@ private:
             if (game.textInputActive()) tap(keys::F4);
             return;
         }
+        if (code == keys::ENTER && game.textInputActive()) ++consoleLines;
         if (code == needConsole) {
             // A game without a console (or one that did not open) takes no line.
             if (!game.textInputActive()) typing.clear();
@@ -518,6 +521,7 @@ struct RunFigures {
     long restarts = 0;
     long errors = 0;
     long glErrors = 0;
+    long consoleLines = 0;
     bool memoryChecked = false;
     double baseMiB = 0.0;
     double peakMiB = 0.0;
@@ -604,6 +608,7 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
     log.setStep(steps);
     game.reset();
     figures.restarts = log.restarts();
+    figures.consoleLines = player.consoleLines;
     figures.errors = log.errors();
     return figures;
 }
@@ -713,8 +718,9 @@ int main(int argc, char** argv) {
         const RunFigures f = play(window, options, options.steps, log);
         std::printf("soak: %ld steps, %ld level changes, %ld restarts, peak RSS %.1f MiB, last RSS %.1f MiB\n",
                     f.steps, f.levelChanges, f.restarts, f.peakMiB, f.lastMiB);
-        std::printf("soak: RSS right after the first level change %.1f MiB; %ld ERROR log lines; %ld GL errors\n",
-                    f.baseMiB, f.errors, f.glErrors);
+        std::printf("soak: RSS right after the first level change %.1f MiB; %ld console lines; %ld ERROR log lines; "
+                    "%ld GL errors\n",
+                    f.baseMiB, f.consoleLines, f.errors, f.glErrors);
         if (!f.ok) {
             printTail(log);
             ok = false;
