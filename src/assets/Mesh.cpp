@@ -210,13 +210,13 @@ bool cMesh::allocate(int newVertexCount, int faceCount, int frames) {
         return false;
     }
     const std::size_t faces = static_cast<std::size_t>(faceCount);
-    vertices = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(newVertexCount) * 3);
-    m_face = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
-    lightSpaceFaces = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
-    m_faceNormal = std::make_unique_for_overwrite<float[]>(faces * 3);
-    m_tface = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
-    m_normal = std::make_unique_for_overwrite<float[]>(faces * floatsPerFace);
-    m_anim = std::make_unique_for_overwrite<FrameRecord[]>(static_cast<std::size_t>(frames));
+    vertices = std::make_unique<float[]>(static_cast<std::size_t>(newVertexCount) * 3);
+    m_face = std::make_unique<float[]>(faces * floatsPerFace);
+    lightSpaceFaces = std::make_unique<float[]>(faces * floatsPerFace);
+    m_faceNormal = std::make_unique<float[]>(faces * 3);
+    m_tface = std::make_unique<float[]>(faces * floatsPerFace);
+    m_normal = std::make_unique<float[]>(faces * floatsPerFace);
+    m_anim = std::make_unique<FrameRecord[]>(static_cast<std::size_t>(frames));
     vertexCount = newVertexCount;
     m_faceCount = faceCount;
     m_frames = frames;
@@ -233,7 +233,7 @@ bool cMesh::allocate(int newVertexCount, int faceCount, int frames) {
 
 void cMesh::allocateShadowBuffer() {
     if (!m_face) return;
-    shadowVolume = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(m_faceCount) * shadowFloatsPerFace);
+    shadowVolume = std::make_unique<float[]>(static_cast<std::size_t>(m_faceCount) * shadowFloatsPerFace);
 }
 
 void cMesh::computeFaceNormals() {
