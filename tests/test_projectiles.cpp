@@ -8,6 +8,7 @@
 #include "map/Map.h"
 #include "platform/SoundDevice.h"
 #include "support/GLTest.h"
+#include "support/VoiceRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,16 +36,7 @@ int stepUntil(cProjectiles& p, int dt, int limit, Done done) {
     return -1;
 }
 
-class RecordingDevice final : public platform::SoundDevice {
-public:
-    explicit RecordingDevice(std::vector<int>& played) : m_played(played) {}
-    bool open(int, const std::string&) override { return true; }
-    void play(int voice) override { m_played.push_back(voice); }
-    void close(int) override {}
-
-private:
-    std::vector<int>& m_played;
-};
+using RecordingDevice = testsupport::VoiceRecorder;
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include "platform/SoundDevice.h"
 #include "utils/Globals.h"
 
+#include "support/VoiceRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,17 +66,7 @@ std::unique_ptr<cEnemyQuop> enemyAt(float x, float y) {
     return e;
 }
 
-// Plays are recorded as voice numbers (sound * 3 + instance).
-class RecordingDevice final : public platform::SoundDevice {
-public:
-    explicit RecordingDevice(std::vector<int>& played) : m_played(played) {}
-    bool open(int, const std::string&) override { return true; }
-    void play(int voice) override { m_played.push_back(voice); }
-    void close(int) override {}
-
-private:
-    std::vector<int>& m_played;
-};
+using RecordingDevice = testsupport::VoiceRecorder;
 
 } // namespace
 

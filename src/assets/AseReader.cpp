@@ -158,7 +158,8 @@ bool AseReader::readQuoted(char* buffer, std::size_t size) {
 
 // Numbers as formatted extraction reads them: white space first, an
 // optional sign, then the longest number; nothing read is a failure.
-bool AseReader::readInt(int& out) {
+template <class Number>
+bool AseReader::readNumber(Number& out) {
     skipSpace();
     std::size_t at = m_pos;
     if (at < m_text.size() && m_text[at] == '+') ++at;
@@ -169,16 +170,9 @@ bool AseReader::readInt(int& out) {
     return true;
 }
 
-bool AseReader::readFloat(float& out) {
-    skipSpace();
-    std::size_t at = m_pos;
-    if (at < m_text.size() && m_text[at] == '+') ++at;
-    const char* end = m_text.data() + m_text.size();
-    const auto result = std::from_chars(m_text.data() + at, end, out);
-    if (result.ec != std::errc()) return false;
-    m_pos = static_cast<std::size_t>(result.ptr - m_text.data());
-    return true;
-}
+bool AseReader::readInt(int& out) { return readNumber(out); }
+
+bool AseReader::readFloat(float& out) { return readNumber(out); }
 
 bool AseReader::readIndexedVec3(int token, float out[3]) {
     int index = 0;

@@ -96,6 +96,8 @@ public:
     std::size_t bytesLeft() const { return m_text.size() - m_pos; }
 
 private:
+    template <class Number>
+    bool readNumber(Number& out);
     bool get(char& c);
     // The next character after white space, or false at the end.
     bool readChar(char& c);
