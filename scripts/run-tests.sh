@@ -14,6 +14,11 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUOPS_SANITIZE=ON -DQUOPS_BUIL
 cmake --build "$BUILD" -j"$JOBS"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
 export ASAN_OPTIONS="detect_leaks=1"
+# The leak checker stops every thread at exit, and has crashed now and then
+# on the software renderer's raster and shader-cache threads ("Tracer caught
+# signal 11" after a test had passed): the game under test draws on one thread.
+export LP_NUM_THREADS=0
+export MESA_SHADER_CACHE_DISABLE=true
 if [ -z "$DISPLAY" ]; then
     exec xvfb-run -a -s "-screen 0 1024x768x24" \
         ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600

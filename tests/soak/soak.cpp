@@ -685,9 +685,12 @@ int main(int argc, char** argv) {
     Options options;
     if (!parseOptions(argc, argv, options)) return 2;
     options.checkSteps = std::min(options.checkSteps, options.steps);
-    // Mesa's software renderer draws on threads of its own by default; the
-    // leak checker stops every thread at exit and has crashed on those.
+    // Mesa's software renderer draws on threads of its own by default, and
+    // writes its shader cache to disk on another; the leak checker stops
+    // every thread at exit and has crashed on those ("Tracer caught signal
+    // 11" after a passed run). One thread draws, and nothing is cached.
     setenv("LP_NUM_THREADS", "0", 0);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     Logger::setWindowMode(false);
     Logger::setFileMode(false);
     Logger::setCoutMode(false);

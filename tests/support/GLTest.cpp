@@ -12,9 +12,11 @@ platform::Window& glWindow() {
         // Mesa's software renderer draws on threads of its own by default;
         // the leak checker's stopping of every thread at exit crashed now and
         // then on them ("Tracer caught signal 11"), failing tests that had
-        // passed. Drawing on the caller's thread alone avoids that. Read when
-        // the context is made; a value set from outside is kept.
+        // passed. Drawing on the caller's thread alone, without the shader
+        // cache's disk-writer thread, avoids that. Read when the context is
+        // made; a value set from outside is kept.
         setenv("LP_NUM_THREADS", "0", 0);
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         auto* w = new platform::Window;
         std::string error;
         if (!gl::openHiddenWindow(*w, "quops tests", glWindowWidth, glWindowHeight, error)) {
