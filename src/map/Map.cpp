@@ -133,6 +133,8 @@ bool cMap::buildFromBitmaps(const Image& heightMap, const Image& objectMap) {
             if (miniMap) std::memcpy(miniMap->at(c, r), colour, 4);
         }
     }
+    cellTypes.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) cellTypes[i] = static_cast<std::uint8_t>(vertices[i].type);
     logger.debugRaw("OK\n");
     return true;
 }
@@ -243,8 +245,9 @@ float cMap::getHeight(float x, float y) const {
     // Truncation first: anything above -1 truncates to column 0.
     if (!(x > -1.0f && x < static_cast<float>(width) && y > -1.0f && y < static_cast<float>(height)))
         return outsideHeight;
-    const MapVertex& v = vertexAt(static_cast<int>(x), static_cast<int>(y));
-    return v.type == waterType ? v.waterLevel : v.position[2];
+    const int c = static_cast<int>(x), r = static_cast<int>(y);
+    const MapVertex& v = vertexAt(c, r);
+    return typeAt(c, r) == waterType ? v.waterLevel : v.position[2];
 }
 
 int cMap::getType(float x, float y) const {
@@ -252,7 +255,15 @@ int cMap::getType(float x, float y) const {
     // Coordinates not above 0 count as off the map here.
     if (!(x > 0.0f && y > 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height)))
         return offMapType;
-    return vertexAt(static_cast<int>(x), static_cast<int>(y)).type;
+    return typeAt(static_cast<int>(x), static_cast<int>(y));
+}
+
+// Every soldier asks for the ground under it a few times a step: the
+// one-byte copy of the types stays in the cache where the whole vertices
+// would not, and a height then costs one line of its vertex, not two.
+int cMap::typeAt(int column, int row) const {
+    if (cellTypes.size() == vertices.size()) return cellTypes[static_cast<std::size_t>(row) * width + column];
+    return vertexAt(column, row).type;
 }
 
 void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const {
@@ -266,9 +277,10 @@ void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const
         heightOut = 0.0f;
         return;
     }
-    const MapVertex& v = vertexAt(static_cast<int>(x), static_cast<int>(y));
-    type = v.type;
-    heightOut = v.type == waterType ? v.waterLevel : v.position[2];
+    const int c = static_cast<int>(x), r = static_cast<int>(y);
+    const MapVertex& v = vertexAt(c, r);
+    type = typeAt(c, r);
+    heightOut = type == waterType ? v.waterLevel : v.position[2];
 }
 
 std::vector<IndexTriple> cMap::createScaleTriangles(int step) const {
@@ -473,6 +485,7 @@ void cMap::dispose() {
     areaRows.clear();
     areaCount = areasX = areasY = 0;
     std::vector<MapVertex>().swap(vertices);
+    std::vector<std::uint8_t>().swap(cellTypes);
     width = height = vertexCount = 0;
     std::vector<MapTree>().swap(trees);
     treeCount = 0;

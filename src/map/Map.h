@@ -65,6 +65,7 @@ public:
     float getHeight(float x, float y) const;
     int getType(float x, float y) const;
     void getTypeAndHeight(float x, float y, int& type, float& heightOut) const;
+    int typeAt(int column, int row) const;  // a vertex inside the map
 
     // Triangulation and level of detail.
     std::vector<IndexTriple> createScaleTriangles(int step) const;
@@ -98,6 +99,9 @@ public:
     int vertexCount = 0;
     std::vector<MapVertex> vertices;  // row-major
     std::vector<MapVertex*> rows;     // empty while the map is empty
+    // The ground type of every vertex, row-major, as the bitmaps set it: the
+    // types never change after the build.
+    std::vector<std::uint8_t> cellTypes;
     int areaCount = 0;
     int areasX = 0;
     int areasY = 0;
