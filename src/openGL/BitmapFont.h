@@ -50,6 +50,11 @@ public:
     // inked column, raised to the spacing when it is not above it.
     static void measureCell(const std::uint8_t* coverage, int W, int H, int M, int spacing, int& leftOffset,
                             int& glyphWidth);
+    struct InkBox {
+        int firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+    };
+    static InkBox findInk(const std::uint8_t* coverage, int stride, int W, int H);
+    static void widthFromInk(const InkBox& ink, int W, int M, int spacing, int& leftOffset, int& glyphWidth);
 
     BitmapFont();
     ~BitmapFont();
