@@ -335,9 +335,15 @@ int BitmapFont::textWidth(const char* text, int length) const {
 }
 
 void BitmapFont::print(int x, int y, const char* text, int length) {
+    queue(x, y, text, length);
+    flush();
+}
+
+void BitmapFont::queue(int x, int y, const char* text, int length) {
     if (!loaded) return;
     if (!initialized) initialize();
     if (!initialized || !text || length < 1) return;
+    ++queuedStrings;
 
     const int textW = textWidth(text, length);
     if (horizontalAlignment == CENTRE)
@@ -349,20 +355,11 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     else if (verticalAlignment == MIDDLE)
         y += (metrics.ascent - metrics.internalLeading) / 2;
 
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glScalef(scale.x, scale.y, scale.z);
-    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
     // The quads the display lists hold, pen step included, for the
-    // printable characters only.
-    quads.clear();
-    float pen = 0.0f;
-    const float top = static_cast<float>(-metrics.ascent);
+    // printable characters only, moved to (x, y); the font's scale applies
+    // when they are drawn.
+    float pen = static_cast<float>(x);
+    const float top = static_cast<float>(y - metrics.ascent);
     for (int i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!isPrintable(c)) continue;
@@ -380,6 +377,21 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
         const float corners[16] = {x0, y1, t[0], ty1, x1, y1, t[2], ty1, x1, y0, t[2], ty0, x0, y0, t[0], ty0};
         quads.insert(quads.end(), corners, corners + 16);
     }
+}
+
+void BitmapFont::flush() {
+    // Nothing queued leaves the state alone; a queued string without ink
+    // (spaces) still sets it, as printing always has.
+    if (queuedStrings == 0) return;
+    queuedStrings = 0;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glScalef(scale.x, scale.y, scale.z);
     if (!quads.empty()) {
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         if (gl::glBindBuffer_) glBindBuffer(GL_ARRAY_BUFFER, 0);  // client arrays, not a buffer
@@ -395,6 +407,7 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
+    quads.clear();
 }
 
 void BitmapFont::dispose() {
