@@ -61,6 +61,7 @@ TEST_F(GameController, InitFailsWithoutLevels) {
     cGame game;
     EXPECT_FALSE(game.init());
     EXPECT_TRUE(capture.contains("cGame: No levels found.\n"));
+    EXPECT_TRUE(capture.contains("ERROR : game : cGame: no level in the maps folder: a level is a pair of bitmaps"));
     EXPECT_FALSE(game.initialised);
     // Input before a successful init is ignored.
     game.keyDown(keys::F6);

@@ -73,6 +73,23 @@ TEST_F(ShaderPrograms, MissingFragmentSourceStopsAfterTheVertexStageCompiled) {
     EXPECT_EQ(litProgram.program, 0u) << "a failed build leaves no program behind";
 }
 
+TEST_F(ShaderPrograms, AShaderFileThatDoesNotCompileIsNamed) {
+    ShaderFolder folder;
+    testsupport::writeText((folder.dir.path() / "shaders" / "tnlColor.fs").string(),
+                           "#version 110\nvoid main() { gl_FragColor = brokenThing; }\n");
+    testsupport::ScopedCwd cwd(folder.dir.path());
+    testsupport::LogCapture capture;
+    try {
+        Shaders::loadShaders();
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "shader compilation failed in 'shaders/tnlColor.fs' (the log holds the compiler's words)");
+    }
+    EXPECT_TRUE(capture.contains("brokenThing"));
+    EXPECT_EQ(litProgram.program, 0u);
+}
+
 TEST_F(ShaderPrograms, SourceThatDoesNotCompileThrowsAndLogsTheCompiler) {
     testsupport::LogCapture capture;
     try {

@@ -68,6 +68,8 @@ bool cGame::init() {
     log.debug("cGame: Loading levels.. DONE\n");
     if (levelLoader.levelCount() == 0) {
         log.debug("cGame: No levels found.\n");
+        log.error("cGame: no level in the maps folder: a level is a pair of bitmaps of one size, "
+                  "mapNNNh.bmp (heights) and mapNNNo.bmp (objects)\n");
         return false;
     }
     score = 0;
