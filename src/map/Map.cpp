@@ -133,10 +133,19 @@ bool cMap::buildFromBitmaps(const Image& heightMap, const Image& objectMap) {
             if (miniMap) std::memcpy(miniMap->at(c, r), colour, 4);
         }
     }
-    cellTypes.resize(vertices.size());
-    for (std::size_t i = 0; i < vertices.size(); ++i) cellTypes[i] = static_cast<std::uint8_t>(vertices[i].type);
+    refreshGroundCopies();
     logger.debugRaw("OK\n");
     return true;
+}
+
+void cMap::refreshGroundCopies() {
+    cellTypes.resize(vertices.size());
+    cellHeights.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const MapVertex& v = vertices[i];
+        cellTypes[i] = static_cast<std::uint8_t>(v.type);
+        cellHeights[i] = v.type == waterType ? v.waterLevel : v.position[2];
+    }
 }
 
 void cMap::makeSmooth(int passes) {
@@ -169,6 +178,7 @@ void cMap::makeSmooth(int passes) {
         for (std::size_t i = 0; i < scratch.size(); ++i) vertices[i].position[2] = scratch[i];
         logger.debugRaw("OK\n");
     }
+    refreshGroundCopies();
 }
 
 void cMap::smooth(int passes) {
@@ -245,9 +255,7 @@ float cMap::getHeight(float x, float y) const {
     // Truncation first: anything above -1 truncates to column 0.
     if (!(x > -1.0f && x < static_cast<float>(width) && y > -1.0f && y < static_cast<float>(height)))
         return outsideHeight;
-    const int c = static_cast<int>(x), r = static_cast<int>(y);
-    const MapVertex& v = vertexAt(c, r);
-    return typeAt(c, r) == waterType ? v.waterLevel : v.position[2];
+    return groundAt(static_cast<int>(x), static_cast<int>(y));
 }
 
 int cMap::getType(float x, float y) const {
@@ -259,11 +267,17 @@ int cMap::getType(float x, float y) const {
 }
 
 // Every soldier asks for the ground under it a few times a step: the
-// one-byte copy of the types stays in the cache where the whole vertices
-// would not, and a height then costs one line of its vertex, not two.
+// compact copies stay in the cache where the whole vertices (128 bytes
+// each) would not.
 int cMap::typeAt(int column, int row) const {
     if (cellTypes.size() == vertices.size()) return cellTypes[static_cast<std::size_t>(row) * width + column];
     return vertexAt(column, row).type;
+}
+
+float cMap::groundAt(int column, int row) const {
+    if (cellHeights.size() == vertices.size()) return cellHeights[static_cast<std::size_t>(row) * width + column];
+    const MapVertex& v = vertexAt(column, row);
+    return v.type == waterType ? v.waterLevel : v.position[2];
 }
 
 void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const {
@@ -278,9 +292,8 @@ void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const
         return;
     }
     const int c = static_cast<int>(x), r = static_cast<int>(y);
-    const MapVertex& v = vertexAt(c, r);
     type = typeAt(c, r);
-    heightOut = type == waterType ? v.waterLevel : v.position[2];
+    heightOut = groundAt(c, r);
 }
 
 std::vector<IndexTriple> cMap::createScaleTriangles(int step) const {
@@ -486,6 +499,7 @@ void cMap::dispose() {
     areaCount = areasX = areasY = 0;
     std::vector<MapVertex>().swap(vertices);
     std::vector<std::uint8_t>().swap(cellTypes);
+    std::vector<float>().swap(cellHeights);
     width = height = vertexCount = 0;
     std::vector<MapTree>().swap(trees);
     treeCount = 0;
