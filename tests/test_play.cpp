@@ -149,7 +149,7 @@ TEST_F(Play, ALostLevelRestartsBehindItsBannerAndEscapeGoesOnToTheNextLevel) {
     EXPECT_EQ(game.log().find("-> STARTING"), npos);
 
     // God mode off through the console, then developer mode off.
-    ASSERT_TRUE(game.xdo("key F4 sleep 0.2 type --delay 40 'god 0'"));
+    ASSERT_TRUE(game.xdo("key F4 type --delay 40 'god 0'"));
     ASSERT_TRUE(game.xdo("key Return key F4 key x"));
     const std::size_t devOff = game.waitFor("level::devMode: 0", started);
     ASSERT_NE(devOff, npos) << tail(game, started);
@@ -202,8 +202,8 @@ TEST_F(Play, ALostLevelRestartsBehindItsBannerAndEscapeGoesOnToTheNextLevel) {
 }
 
 // The console under real keys: F4 opens it over the battle, typed lines are
-// its own (letters do not reach the level), "god 0" and "level 2" are
-// carried out, and F4 closes it again.
+// its own (letters do not reach the level), "level 2" is carried out, and
+// F4 closes it again. ("god 0" typed there is shown by the lost level.)
 TEST_F(Play, TheConsoleTakesTypedCommandsAndGivesTheKeysBack) {
     testsupport::makeGameFolder(dir.path());
     LiveGame game(QUOPS_EXE, dir.path(), {"--seed", "3", "--fixed-step", "16"});
@@ -225,8 +225,6 @@ TEST_F(Play, TheConsoleTakesTypedCommandsAndGivesTheKeysBack) {
 
     // "kkk" is an unknown command for the console, not three K presses.
     ASSERT_TRUE(game.xdo("type --delay 40 'kkk'"));
-    ASSERT_TRUE(game.xdo("key Return"));
-    ASSERT_TRUE(game.xdo("type --delay 40 'god 0'"));
     ASSERT_TRUE(game.xdo("key Return"));
     ASSERT_TRUE(game.xdo("type --delay 40 'level 2'"));
     ASSERT_TRUE(game.xdo("key Return"));
