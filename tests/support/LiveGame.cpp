@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 // Xlib last: its macros (None, Status, Bool ...) must not meet other headers.
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

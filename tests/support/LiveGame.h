@@ -3,7 +3,8 @@
 // display, driven through the X server with xdotool (synthetic keyboard,
 // mouse and wheel), watched through its log file and the screenshots it saves
 // on F12. Every wait is bounded. The object ends its own game (by pid) if the
-// test has not already collected it.
+// test has not already collected it. With QUOPS_TEST_SHOTS=<folder> set,
+// the pictures a test looked at and the game's log are kept there.
 
 #include "assets/Image.h"
 #include "support/Process.h"
