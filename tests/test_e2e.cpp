@@ -154,6 +154,13 @@ TEST_F(GameRun, BadCommandLinesAndFoldersAreRefusedWithAClearMessage) {
     EXPECT_EQ(headless.exitCode, 1);
     EXPECT_NE(headless.err.find("there is no display to open a window on"), std::string::npos) << headless.err;
     EXPECT_NE(headless.err.find("xvfb-run"), std::string::npos) << headless.err;
+    // A display that is named but cannot be opened is not called missing.
+    const ProcessResult unreachable = testsupport::runProcess(
+        {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:987", QUOPS_EXE, "--no-dialogs",
+         "--datadir", dir.path().string()},
+        scratch.path(), timeoutSeconds);
+    EXPECT_EQ(unreachable.exitCode, 1);
+    EXPECT_NE(unreachable.err.find("the display ':987' cannot be opened"), std::string::npos) << unreachable.err;
 
     const ProcessResult help = testsupport::runProcess({QUOPS_EXE, "--help"}, scratch.path(), timeoutSeconds);
     EXPECT_EQ(help.exitCode, 0);

@@ -281,10 +281,15 @@ TEST_F(Play, TheRightButtonFiresAndBothButtonsSpendRocketsAndGrenades) {
     for (int look = 0; look < 8 && flames < flameSeen; ++look) flames = newFlamePixels(game.screenshot());
     ASSERT_TRUE(game.xdo("mouseup 3"));
     EXPECT_GE(flames, flameSeen) << "no muzzle flames while the right button was held";
-    // Letting go stops the fire: the last flames die out.
-    int after = flames;
-    for (int look = 0; look < 8 && after != 0; ++look) after = newFlamePixels(game.screenshot());
-    EXPECT_EQ(after, 0) << "the squad went on firing after the button was released";
+    // Letting go stops the fire: once the last flames have died out no
+    // picture shows the squad's flames again (a stray few pixels may be an
+    // enemy's shot; a flame shows on every other frame while firing, so four
+    // pictures would almost surely catch a squad still firing).
+    game.screenshot();
+    game.screenshot();
+    int most = 0;
+    for (int look = 0; look < 4; ++look) most = std::max(most, newFlamePixels(game.screenshot()));
+    EXPECT_LT(most, flameSeen / 2) << "the squad went on firing after the button was released";
     // Holding the right button is no order and spends no ammunition.
     EXPECT_EQ(game.log().find("level::order:", pressed), npos);
 
