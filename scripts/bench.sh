@@ -13,7 +13,7 @@ set -e
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 if [ -z "$DISPLAY" ] && [ -z "$QUOPS_BENCH_XVFB" ]; then
-    QUOPS_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" sh "$0" "$@"
+    QUOPS_BENCH_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh "$0" "$@"
 fi
 BUILD=${QUOPS_BENCH_BUILD:-build-bench}
 RESULTS=${1:-$BUILD/bench-results.csv}

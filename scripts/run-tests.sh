@@ -21,7 +21,10 @@ export ASAN_OPTIONS="detect_leaks=1"
 export LP_NUM_THREADS=0
 export MESA_SHADER_CACHE_DISABLE=true
 if [ -z "$DISPLAY" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" \
+    # -noreset: the virtual display would otherwise start over each time its
+    # last client leaves, and a test connecting at that moment could not
+    # open it.
+    exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
         ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
 fi
 exec ctest --test-dir "$BUILD" --output-on-failure -j"$JOBS" --timeout 600
