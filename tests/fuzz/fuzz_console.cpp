@@ -166,12 +166,17 @@ Split split(const std::string& line) {
 // The last characters written to the output ring equal `text`, written from
 // the start of a row. With `thenNewLine` the text was followed by a line end,
 // so the current row is empty and the text ends before it (after the blanks
-// that pad its last row). False when the ring is too small to hold the text.
+// that pad its last row). `checked` is false when the ring is too small to
+// still hold the text.
 bool ringEndsWith(const cConsole& c, const std::string& text, bool thenNewLine, bool& checked) {
     checked = false;
     const int length = c.lineLength;
-    const long capacity = static_cast<long>(c.lineCount - 1) * length;
-    if (static_cast<long>(text.size()) + (thenNewLine ? 2L * length : 0L) > capacity) return true;
+    // A text that fills its last row starts the next one at once, as a line
+    // end does: those rows are blank, and the text must fit in the rows
+    // before them (a console of one output row loses such a text).
+    const long size = static_cast<long>(text.size());
+    const long needed = std::max(1L, (size + length - 1) / length) + (size % length == 0 ? 1 : 0) + (thenNewLine ? 1 : 0);
+    if (needed > c.lineCount - 1) return true;
     checked = true;
     std::vector<std::string> rows(static_cast<std::size_t>(c.lineCount));
     for (int r = 1; r < c.lineCount; ++r) rows[static_cast<std::size_t>(r)] = c.row(r);
@@ -204,7 +209,7 @@ bool ringEndsWith(const cConsole& c, const std::string& text, bool thenNewLine, 
 
 class Run {
 public:
-    explicit Run(Harness& h) : harness(h), game(*h.game), console(*h.game->console) {}
+    explicit Run(Harness& h) : game(*h.game), console(*h.game->console) {}
 
     void key(int code) {
         if (!console.isOpen()) game.keyDown(keys::F4);
@@ -301,7 +306,12 @@ private:
     void expectTail(const std::string& text, bool thenNewLine = false) {
         bool checked = false;
         const bool same = ringEndsWith(console, text, thenNewLine, checked);
-        if (!same) std::fprintf(stderr, "fuzz_console: the console does not end with \"%s\"\n", text.c_str());
+        if (!same) {
+            std::fprintf(stderr, "fuzz_console: the console does not end with \"%s\"; its rows, newest first "
+                                 "(column %d):\n", text.c_str(), console.column);
+            for (int k = 0, r = console.currentLine; k + 1 < console.lineCount; ++k, r = r - 1 < 1 ? console.lineCount - 1 : r - 1)
+                std::fprintf(stderr, "  |%s|\n", console.row(r).c_str());
+        }
         FUZZ_CHECK(same);
     }
 
@@ -382,7 +392,6 @@ private:
         if (command != "close") FUZZ_CHECK(console.isOpen());
     }
 
-    Harness& harness;
     cGame& game;
     cConsole& console;
     std::string line;  // the model of the typed line

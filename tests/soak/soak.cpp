@@ -78,7 +78,7 @@ struct Options {
     long steps = 20000;
     unsigned seed = 1;
     long checkSteps = 3000;
-    int drawEvery = 1;
+    int drawEvery = 8;
     // Small, so that drawing stays cheap, yet wide enough for the console to
     // take the typed lines (its input row is some 15 characters here; at
     // 80 x 60 it held one, and no command ever reached the game).
@@ -262,7 +262,7 @@ public:
     int lastAction = 0;
     // Lines entered on the console.
     long consoleLines = 0;
-    // Grenades and rockets aimed at the squad itself.
+    // Grenades thrown at the squad itself.
     long friendlyThrows = 0;
     // Draws a frame now (the harness does not draw every step).
     std::function<void()> drawNow;
@@ -404,9 +404,8 @@ private:
 
     bool enemyOnScreen(int& outX, int& outY) { return livingOnScreen(game.level->enemies.get(), outX, outY); }
 
-    // With god mode off now and then a grenade or a rocket lands on the
-    // squad itself: its own blasts hurt it, so that levels are lost and
-    // ENTER restarts them.
+    // With god mode off now and then a grenade lands on the squad itself:
+    // its own blasts hurt it, so that levels are lost and ENTER restarts them.
     void friendlyFire() {
         // Aimed on a frame of this very step, at the window's own size: the
         // ground under the mouse is read back from what was drawn.
