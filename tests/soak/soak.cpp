@@ -21,6 +21,10 @@
 // A progress line is printed every 10 000 steps.
 //
 //   soak [--steps N] [--seed S] [--check-steps M] [--draw-every D] [--width W] [--height H] [--verbose]
+//        [--heap-profile]
+//
+// --heap-profile prints, at the end of a sanitizer build's run, where the heap
+// still in use was allocated.
 //
 // --check-steps 0 leaves out the determinism check. Exit code 0 on success.
 
@@ -85,6 +89,7 @@ struct Options {
     int width = 240;
     int height = 180;
     bool verbose = false;
+    bool heapProfile = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -92,6 +97,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--heap-profile") {
+            options.heapProfile = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -123,6 +132,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // The address sanitizer's own: empties its quarantine of freed blocks and
 // gives free memory back to the system.
 extern "C" void __sanitizer_purge_allocator();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_print_memory_profile(std::size_t topPercent, std::size_t maxContexts);
 #endif
 
 // The resident set. Under the address sanitizer freed blocks wait in a
@@ -137,6 +148,18 @@ double residentMiB() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / mib;
+}
+
+// Bytes the program holds from the heap (the game's and the libraries'
+// allocations), where the address sanitizer counts them; -1 elsewhere. Set
+// beside the resident set it tells held memory from memory the allocator
+// or the GL driver keeps mapped.
+double heapMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / mib;
+#else
+    return -1.0;
+#endif
 }
 
 // A fresh copy of the shipped data folder: the game rewrites its model cache
@@ -596,6 +619,8 @@ struct RunFigures {
     double baseMiB = 0.0;
     double peakMiB = 0.0;
     double lastMiB = 0.0;
+    double baseHeapMiB = 0.0;
+    double lastHeapMiB = 0.0;
     bool ok = true;
 };
 
@@ -661,6 +686,7 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
                     firstChangeSeen = true;
                     figures.memoryChecked = true;
                     figures.baseMiB = figures.peakMiB = figures.lastMiB = residentMiB();
+                    figures.baseHeapMiB = figures.lastHeapMiB = heapMiB();
                 }
             }
             currentLevel = id;
@@ -680,14 +706,15 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
             for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ++figures.glErrors;
             if (firstChangeSeen) {
                 figures.lastMiB = residentMiB();
+                figures.lastHeapMiB = heapMiB();
                 figures.peakMiB = std::max(figures.peakMiB, figures.lastMiB);
             }
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
             if ((step + 1) % progressEvery == 0 && steps > step + 1) {
                 std::printf("soak: progress: %ld steps, %ld level changes, %ld defeats, %ld restarts, peak RSS %.1f "
-                            "MiB, last RSS %.1f MiB, %.0f s\n",
+                            "MiB, last RSS %.1f MiB, heap %.1f MiB, %.0f s\n",
                             step + 1, figures.levelChanges, figures.defeats, log.restarts(), figures.peakMiB,
-                            figures.lastMiB, seconds);
+                            figures.lastMiB, figures.lastHeapMiB, seconds);
                 std::fflush(stdout);
             }
             if (options.verbose) {
@@ -701,6 +728,10 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
         }
     }
     player.releaseAll();
+#if defined(__SANITIZE_ADDRESS__)
+    // Where the heap in use was allocated, the biggest first.
+    if (options.heapProfile) __sanitizer_print_memory_profile(90, 12);
+#endif
     log.setStep(steps);
     game.reset();
     figures.restarts = log.restarts();
@@ -819,6 +850,8 @@ int main(int argc, char** argv) {
         std::printf("soak: %ld steps (%ld drawn), %ld level changes, %ld defeats, %ld restarts, peak RSS %.1f MiB, "
                     "last RSS %.1f MiB\n",
                     f.steps, f.framesDrawn, f.levelChanges, f.defeats, f.restarts, f.peakMiB, f.lastMiB);
+        std::printf("soak: heap in use %.1f MiB right after the first level change, %.1f MiB at the end\n",
+                    f.baseHeapMiB, f.lastHeapMiB);
         std::printf("soak: RSS right after the first level change %.1f MiB; %ld console lines; %ld ERROR log lines; "
                     "%ld GL errors; %ld throws at the squad\n",
                     f.baseMiB, f.consoleLines, f.errors, f.glErrors, f.friendlyThrows);
