@@ -248,7 +248,7 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    // The game runs at DEBUG; no output is open, so lines are formatted and dropped.
+    // The game runs at DEBUG; no output is open, so lines are dropped unformatted.
     Logger::setGlobalLevel(Logger::DEBUG);
     Logger::setCoutMode(false);
     Logger::setWindowMode(false);

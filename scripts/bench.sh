@@ -108,19 +108,42 @@ row "start to first frame: level 1 warm caches" "$warm" ms "cold (no caches)" "$
 levels=$(ls "$ROOT"/data/maps/map*h.bmp | wc -l)
 floor=$("$B/frame_floor" --frames 300 | awk '{ print $6 }')
 row "clear and swap only at 800x600 (the floor)" "$floor" ms "-" "-" "-" "-" "-"
+
+# Other views come from short recorded runs: the wheel turned all the way in
+# or out in the first frame, or the terrain's dynamic level of detail
+# switched on (key C), then 300 frames as before.
+VERSION=$("$B/quops" --version | sed -n 's/.*v\.\([0-9.]*\).*/\1/p')
+view() {  # level; the event lines come on standard input
+    {
+        printf 'quops-replay 1\ngame %s\nseed 1\nstep 16\nlevel %s\nwindow 800 600\n0 focus 1\n' "$VERSION" "$1"
+        cat
+        echo "end 300"
+    } > "$TMP/view.replay"
+    "$B/quops" --datadir "$WORK" --replay "$TMP/view.replay" > /dev/null 2>&1
+}
+wheel() { i=0; while [ $i -lt 100 ]; do echo "1 wheel $1"; i=$((i + 1)); done; }
+frames_row() {  # what, reference column
+    line=$(logged 'Frame timing: ')
+    median=$(echo "$line" | sed -n 's/.* \([0-9.]*\) ms median.*/\1/p')
+    p95=$(echo "$line" | sed -n 's/.* \([0-9.]*\) ms 95th percentile.*/\1/p')
+    tris=$(echo "$line" | sed -n 's/.* \([0-9]*\) triangles per frame.*/\1/p')
+    r=$(ratio "$median" "$floor")
+    row "level $n frame: $1 median ($tris triangles)" "$median" ms "clear and swap" "$floor" "$r" "< 16.7 ms" "$(check "$median" '<=' 16.7)"
+    row "level $n frame: $1 95th percentile" "$p95" ms "-" "-" "-" "-" "-"
+}
 n=1
 while [ "$n" -le "$levels" ]; do
     game --level "$n" --frames 1
     w=$(startup)
     [ "$n" -gt 1 ] && row "start to first frame: level $n warm caches" "$w" ms "-" "-" "-" "< 500 ms" "$(check "$w" '<=' 500)"
     game --level "$n" --frames 300
-    line=$(logged 'Frame timing: ')
-    median=$(echo "$line" | sed -n 's/.* \([0-9.]*\) ms median.*/\1/p')
-    p95=$(echo "$line" | sed -n 's/.* \([0-9.]*\) ms 95th percentile.*/\1/p')
-    tris=$(echo "$line" | sed -n 's/.* \([0-9]*\) triangles per frame.*/\1/p')
-    r=$(ratio "$median" "$floor")
-    row "level $n frame: start view median ($tris triangles)" "$median" ms "clear and swap" "$floor" "$r" "< 16.7 ms" "$(check "$median" '<=' 16.7)"
-    row "level $n frame: start view 95th percentile" "$p95" ms "-" "-" "-" "-" "-"
+    frames_row "start view"
+    wheel 1 | view "$n"
+    frames_row "zoomed in"
+    wheel -1 | view "$n"
+    frames_row "zoomed out"
+    printf '1 keydown Other 6\n1 char 99 6\n2 keyup 6\n' | view "$n"
+    frames_row "start view, dynamic LOD (C)"
     n=$((n + 1))
 done
 

@@ -10,5 +10,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
     libsdl2-dev libsdl2-mixer-dev libfreetype-dev libfontconfig-dev fonts-liberation \
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglm-dev \
     libgtest-dev libbenchmark-dev libassimp-dev \
-    xvfb xauth xdotool imagemagick assimp-utils sox \
+    xvfb xauth xdotool libx11-dev imagemagick assimp-utils sox \
     > /dev/null

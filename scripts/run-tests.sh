@@ -12,7 +12,8 @@ sh scripts/fuzz.sh "${QUOPS_FUZZ_SECONDS:-15}"
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUOPS_SANITIZE=ON -DQUOPS_BUILD_BENCH=OFF > /dev/null
 cmake --build "$BUILD" -j"$JOBS"
-export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0"
+# As the tests set it (tests/CMakeLists.txt says why use_tls=0).
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/lsan.supp:print_suppressions=0:use_tls=0"
 export ASAN_OPTIONS="detect_leaks=1"
 # The leak checker stops every thread at exit, and has crashed now and then
 # on the software renderer's raster and shader-cache threads ("Tracer caught

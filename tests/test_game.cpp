@@ -61,6 +61,7 @@ TEST_F(GameController, InitFailsWithoutLevels) {
     cGame game;
     EXPECT_FALSE(game.init());
     EXPECT_TRUE(capture.contains("cGame: No levels found.\n"));
+    EXPECT_TRUE(capture.contains("ERROR : game : cGame: no level in the maps folder: a level is a pair of bitmaps"));
     EXPECT_FALSE(game.initialised);
     // Input before a successful init is ignored.
     game.keyDown(keys::F6);
@@ -245,6 +246,10 @@ TEST_F(GameController, AFailingLevelIsNotRebuiltOnEveryFrame) {
     EXPECT_EQ(occurrences(capture.text(), "Level 1 initialization failed\n"), 1);
     EXPECT_EQ(game.level, nullptr);
     EXPECT_EQ(game.gameState, cGame::STATE_MENU);
+    // With nothing to play the console opens: it shows why, and takes a level.
+    ASSERT_NE(game.console, nullptr);
+    EXPECT_TRUE(game.console->isOpen());
+    EXPECT_TRUE(capture.contains("Type \"level N\" for another level, or press ESC to quit\n"));
 }
 
 // The start level applies to the first request only: a start level that is

@@ -206,6 +206,38 @@ TEST(MapQueries, PointsOffTheGridIncludingAbsurdOnes) {
     EXPECT_EQ(map.getHeight(2.99f, 3.99f), map.vertexAt(2, 3).position[2]);
 }
 
+// The queries read compact copies of the ground: they must agree with the
+// vertices after the build, after smoothing, and after a refresh.
+TEST(MapQueries, TheQueriesFollowTheVerticesThroughBuildAndSmoothing) {
+    cMap map;
+    ASSERT_TRUE(map.buildFromBitmaps(picture(3, 2, {{90, 90, 90}, waterKey, white, white, {10, 10, 10}, white}),
+                                     picture(3, 2, {none, none, forestKey, none, none, none})));
+    const auto expectAgreement = [&](const char* when) {
+        for (int r = 0; r < map.height; ++r)
+            for (int c = 0; c < map.width; ++c) {
+                const MapVertex& v = map.vertexAt(c, r);
+                const float ground = v.type == cMap::waterType ? v.waterLevel : v.position[2];
+                const float x = static_cast<float>(c) + 0.5f, y = static_cast<float>(r) + 0.5f;
+                EXPECT_EQ(map.getHeight(x, y), ground) << when << " at " << c << ", " << r;
+                EXPECT_EQ(map.getType(x, y), v.type) << when << " at " << c << ", " << r;
+                int type = -1;
+                float h = -1.0f;
+                map.getTypeAndHeight(x, y, type, h);
+                EXPECT_EQ(type, v.type) << when;
+                EXPECT_EQ(h, ground) << when;
+            }
+    };
+    expectAgreement("after the build");
+    EXPECT_EQ(map.getType(1.5f, 0.5f), cMap::waterType);
+    EXPECT_EQ(map.getType(2.5f, 0.5f), cMap::forestType);
+    map.makeSmooth(2);
+    expectAgreement("after smoothing");
+    map.vertexAt(2, 1).position[2] = 42.0f;
+    map.refreshGroundCopies();
+    expectAgreement("after a refresh");
+    EXPECT_EQ(map.getHeight(2.5f, 1.5f), 42.0f);
+}
+
 TEST(MapQueries, WaterAnswersItsSurfaceNotItsBed) {
     cMap map;
     ASSERT_TRUE(map.buildFromBitmaps(picture(2, 1, {waterKey, white}), plain(2, 1, none)));

@@ -313,6 +313,38 @@ TEST(MeshFile, StoredActiveFrameAndLoopBounds) {
     EXPECT_EQ(back.m_frameMax, 0);
 }
 
+// The container leaves a cache alone when every record of it reads exactly:
+// that must mean the writer would give back the very same bytes.
+TEST(MeshFile, ARecordReadsExactlyOnlyWhenWritingItBackChangesNothing) {
+    cMesh mesh;
+    fill(mesh, {.faces = 2, .normals = true, .tex = true, .animFrames = 6}, "Exact");
+    const std::string good = saved(mesh);
+    const struct {
+        const char* what;
+        std::size_t at;
+        int value;  // -1: leave the bytes as they are
+        bool exact;
+    } cases[] = {
+        {"as written", 0, -1, true},
+        {"a stored active frame", activeFrameAt, 3, false},
+        {"a loop end past the last frame", frameMaxAt, 99, false},
+        {"a negative loop start", frameMinAt, -5, false},
+        {"bytes after the name's end", 20, 0x41414141, false},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        if (c.value != -1) putInt(bytes, c.at, c.value);
+        cMesh back;
+        ASSERT_TRUE(loaded(back, bytes)) << c.what;
+        EXPECT_EQ(back.readExactly(), c.exact) << c.what;
+        EXPECT_EQ(saved(back) == bytes, c.exact) << c.what;
+    }
+    cMesh disposed;
+    ASSERT_TRUE(loaded(disposed, good));
+    disposed.dispose();
+    EXPECT_FALSE(disposed.readExactly());
+}
+
 TEST(MeshFile, NoNormalsStillGivesFaceNormalsForShadows) {
     cMesh mesh;
     ASSERT_TRUE(mesh.allocate(3, 1, 1));

@@ -111,6 +111,17 @@ TEST(Options, RecordAndReplayTakeAFileAndTheReplayKeepsItsOwnSettings) {
 }
 
 // Found from the program's folder alone, with no path compiled in.
+TEST(Options, AnIncompleteDataFolderNamesWhatItLacks) {
+    testsupport::TempDir dir;
+    EXPECT_EQ(missingDataFolders(dir.path().string()), "maps, models, textures, graphics, shaders, sounds");
+    for (const char* f : {"maps", "models", "textures", "graphics"}) std::filesystem::create_directory(dir.path() / f);
+    // A file of the right name is not a folder.
+    testsupport::writeBytes((dir.path() / "sounds").string(), std::vector<std::uint8_t>{1});
+    EXPECT_EQ(missingDataFolders(dir.path().string()), "shaders, sounds");
+    EXPECT_FALSE(looksLikeDataDir(dir.path().string()));
+    EXPECT_EQ(missingDataFolders(testsupport::dataDir().string()), "");
+}
+
 TEST(Options, DataFolderBesideTheProgram) {
     namespace fs = std::filesystem;
     testsupport::TempDir root;

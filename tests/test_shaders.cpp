@@ -58,19 +58,37 @@ TEST_F(ShaderPrograms, GameShadersBuildWithEveryLocationFound) {
     EXPECT_FALSE(glIsShader(litVs));
 }
 
-TEST_F(ShaderPrograms, MissingFragmentSourceStopsAfterTheVertexStageCompiled) {
-    ShaderFolder folder;
-    std::filesystem::remove(folder.dir.path() / "shaders" / "tnlColor.fs");
-    testsupport::ScopedCwd cwd(folder.dir.path());
-    testsupport::LogCapture capture;
-    try {
-        Shaders::loadShaders();
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Can't open 'shaders/tnlColor.fs'");
+// A fragment file missing or broken: the vertex stage has been compiled, the
+// message names the file, and nothing half-built is left behind.
+TEST_F(ShaderPrograms, ABrokenShaderFileStopsTheBuildNamingTheFile) {
+    const struct {
+        const char* what;
+        bool remove;
+        const char* message;
+        const char* logged;
+    } cases[] = {
+        {"missing", true, "Can't open 'shaders/tnlColor.fs'", "compiling: 35633 .. "},  // GL_VERTEX_SHADER
+        {"not compiling", false,
+         "shader compilation failed in 'shaders/tnlColor.fs' (the log holds the compiler's words)", "brokenThing"},
+    };
+    for (const auto& c : cases) {
+        ShaderFolder folder;
+        const auto file = folder.dir.path() / "shaders" / "tnlColor.fs";
+        if (c.remove)
+            std::filesystem::remove(file);
+        else
+            testsupport::writeText(file.string(), "#version 110\nvoid main() { gl_FragColor = brokenThing; }\n");
+        testsupport::ScopedCwd cwd(folder.dir.path());
+        testsupport::LogCapture capture;
+        try {
+            Shaders::loadShaders();
+            ADD_FAILURE() << c.what << ": no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+        }
+        EXPECT_TRUE(capture.contains(c.logged)) << c.what;
+        EXPECT_EQ(litProgram.program, 0u) << c.what << ": a failed build leaves no program behind";
     }
-    EXPECT_TRUE(capture.contains("compiling: 35633 .. "));  // GL_VERTEX_SHADER
-    EXPECT_EQ(litProgram.program, 0u) << "a failed build leaves no program behind";
 }
 
 TEST_F(ShaderPrograms, SourceThatDoesNotCompileThrowsAndLogsTheCompiler) {

@@ -132,7 +132,8 @@ TEST(SystemKeys, SystemKeysNeverReachTheGame) {
     const struct {
         VirtualKey key;
         int scan;
-    } keysOfTheSystem[] = {{VirtualKey::F7, 64}, {VirtualKey::F8, 65}, {VirtualKey::F5, scanF5}, {VirtualKey::F5, scanF5}};
+    } keysOfTheSystem[] = {{VirtualKey::F7, 64}, {VirtualKey::F8, 65}, {VirtualKey::F5, scanF5}, {VirtualKey::F5, scanF5},
+                           {VirtualKey::F12, 69}};
     for (const auto& k : keysOfTheSystem) {
         system.handleEvent(keyDown(k.key, k.scan));
         system.handleEvent(keyUp(k.scan));
@@ -423,7 +424,8 @@ TEST(SystemFrameLoop, UpdateGetsTheRealElapsedTime) {
     host.calls.clear();
     while (!system.runPass(host, 16)) {
     }
-    EXPECT_EQ(game.calls, (std::vector<std::string>{"down 11", "up 11", "update 16", "render"}));
+    // The screenshot key is the system's: the game never sees it.
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"update 16", "render"}));
     EXPECT_EQ(host.calls, (std::vector<std::string>{"present+shot", "sleep 10"}));
 }
 

@@ -276,7 +276,7 @@ bool Image::save(const char* path) const {
 void Image::resize(int w, int h, bool keep) {
     const int newWidth = std::max(w, 1);
     const int newHeight = std::max(h, 1);
-    std::vector<std::uint32_t> fresh(pixelCount(newWidth, newHeight), 0);
+    decltype(pixels) fresh(pixelCount(newWidth, newHeight), 0);
     if (keep && !pixels.empty()) {
         const int cols = std::min(width, newWidth);
         const int rows = std::min(height, newHeight);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/UninitAllocator.h"
+
 class Image {
 public:
     // Requested sizes are raised to at least 1, so the default image is one
@@ -46,7 +48,9 @@ public:
 
     bool empty() const { return pixels.empty(); }
 
-    std::vector<std::uint32_t> pixels;  // width x height, row 0 first
+    // width x height, row 0 first; a read fills every pixel, so growing the
+    // buffer does not zero it first.
+    std::vector<std::uint32_t, UninitAllocator<std::uint32_t>> pixels;
     int width = 0;
     int height = 0;
 

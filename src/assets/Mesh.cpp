@@ -5,12 +5,14 @@
 #include "utils/ByteWriter.h"
 #include "utils/Files.h"
 #include "utils/Logger.h"
+#include "utils/UninitAllocator.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -71,7 +73,9 @@ public:
 
     // A block of `count` bytes. The buffer grows only as data arrives, so a
     // damaged count cannot make it larger than what the stream really holds.
-    bool block(const char* field, std::uint64_t count, std::vector<std::uint8_t>& out) {
+    // The bytes are read over at once: growing the buffer need not zero it.
+    using Bytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
+    bool block(const char* field, std::uint64_t count, Bytes& out) {
         constexpr std::uint64_t chunk = 1 << 16;
         out.clear();
         while (out.size() < count) {
@@ -81,6 +85,23 @@ public:
             if (!bytes(field, out.data() + old, step)) return false;
         }
         return true;
+    }
+
+    // True when the stream can tell that at least `count` bytes follow; a
+    // stream that cannot seek answers false.
+    bool holdsAtLeast(std::uint64_t count) {
+        const std::istream::pos_type here = m_in.tellg();
+        if (here == std::istream::pos_type(-1)) return false;
+        m_in.seekg(0, std::ios::end);
+        const std::istream::pos_type end = m_in.tellg();
+        m_in.clear();
+        m_in.seekg(here);
+        if (!m_in || end == std::istream::pos_type(-1) || end < here) {
+            m_in.clear();
+            m_in.seekg(here);
+            return false;
+        }
+        return static_cast<std::uint64_t>(end - here) >= count;
     }
 
     bool fail(const char* field) {
@@ -197,6 +218,7 @@ void cMesh::dispose() {
     m_faceCount = 0;
     m_frames = 0;
     m_activeFrame = 0;
+    m_readExactly = false;
     meshLog.debug("cMesh::-dispose() - %s\n", logName());
 }
 
@@ -354,42 +376,61 @@ bool cMesh::loadFromBinFile(std::istream& in) {
     if (frames < 1 || frames > maxFrames) return r.fail("m_frames");
     if (faceCount < 1 || faceCount > maxElements) return r.fail("m_faceCount");
 
-    // Read the blocks before allocating, so the allocation is bounded by the
-    // bytes the stream really held.
     const std::uint64_t faceBlock = static_cast<std::uint64_t>(faceCount) * floatsPerFace * floatBytes;
-    std::vector<std::uint8_t> faceBytes, faceNormalBytes, normalBytes, tfaceBytes, animBytes;
-    const bool blocksRead =
-        r.block("m_face", faceBlock, faceBytes) &&
-        (!hasNormals || (r.block("m_faceNormal", static_cast<std::uint64_t>(faceCount) * 3 * floatBytes,
-                                 faceNormalBytes) &&
-                         r.block("m_normal", faceBlock, normalBytes))) &&
-        (!hasTex || r.block("m_tface", faceBlock, tfaceBytes)) &&
-        (!hasAnim || r.block("m_anim", static_cast<std::uint64_t>(frames) * frameRecordBytes, animBytes));
-    if (!blocksRead) {
-        dispose();
-        return false;
-    }
+    const std::uint64_t faceNormalBlock = static_cast<std::uint64_t>(faceCount) * 3 * floatBytes;
+    const std::uint64_t animBlock = static_cast<std::uint64_t>(frames) * frameRecordBytes;
+    const std::uint64_t allBlocks = faceBlock + (hasNormals ? faceNormalBlock + faceBlock : 0) +
+                                    (hasTex ? faceBlock : 0) + (hasAnim ? animBlock : 0);
+    const std::size_t faceFloats = static_cast<std::size_t>(faceCount) * floatsPerFace;
+    BinReader::Bytes animBytes;
 
+    if (std::endian::native == std::endian::little && r.holdsAtLeast(allBlocks)) {
+        // A file that holds every block: the arrays are allocated first and
+        // the blocks read straight into them, with no copy in between.
+        if (!allocate(1, faceCount, hasAnim ? frames : 1)) return false;
+        const auto into = [](float* array) { return reinterpret_cast<std::uint8_t*>(array); };
+        const bool read =
+            r.bytes("m_face", into(m_face.get()), faceBlock) &&
+            (!hasNormals || (r.bytes("m_faceNormal", into(m_faceNormal.get()), faceNormalBlock) &&
+                             r.bytes("m_normal", into(m_normal.get()), faceBlock))) &&
+            (!hasTex || r.bytes("m_tface", into(m_tface.get()), faceBlock)) &&
+            (!hasAnim || r.block("m_anim", animBlock, animBytes));
+        if (!read) {
+            dispose();
+            return false;
+        }
+    } else {
+        // Otherwise the blocks are read before allocating, so the allocation
+        // is bounded by the bytes the stream really held.
+        BinReader::Bytes faceBytes, faceNormalBytes, normalBytes, tfaceBytes;
+        const bool blocksRead = r.block("m_face", faceBlock, faceBytes) &&
+                                (!hasNormals || (r.block("m_faceNormal", faceNormalBlock, faceNormalBytes) &&
+                                                 r.block("m_normal", faceBlock, normalBytes))) &&
+                                (!hasTex || r.block("m_tface", faceBlock, tfaceBytes)) &&
+                                (!hasAnim || r.block("m_anim", animBlock, animBytes));
+        if (!blocksRead) {
+            dispose();
+            return false;
+        }
+        if (!allocate(1, faceCount, hasAnim ? frames : 1)) return false;
+        ByteCursor(faceBytes).floats(m_face.get(), faceFloats, "m_face");
+        if (hasNormals) {
+            ByteCursor(faceNormalBytes)
+                .floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3, "m_faceNormal");
+            ByteCursor(normalBytes).floats(m_normal.get(), faceFloats, "m_normal");
+        }
+        if (hasTex) ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats, "m_tface");
+    }
     // Frame records are only allocated when they are stored.
-    if (!allocate(1, faceCount, hasAnim ? frames : 1)) return false;
     m_frames = frames;
 
-    const std::size_t faceFloats = static_cast<std::size_t>(faceCount) * floatsPerFace;
-    ByteCursor(faceBytes).floats(m_face.get(), faceFloats, "m_face");
     allocateShadowBuffer();
-    if (hasNormals) {
-        ByteCursor(faceNormalBytes)
-            .floats(m_faceNormal.get(), static_cast<std::size_t>(faceCount) * 3, "m_faceNormal");
-        ByteCursor(normalBytes).floats(m_normal.get(), faceFloats, "m_normal");
-    } else {
+    if (!hasNormals) {
         // The shadow volume needs face normals even when the vertices have none.
         computeFaceNormals();
         m_normal.reset();
     }
-    if (hasTex)
-        ByteCursor(tfaceBytes).floats(m_tface.get(), faceFloats, "m_tface");
-    else
-        m_tface.reset();
+    if (!hasTex) m_tface.reset();
     if (hasAnim) {
         ByteCursor cursor(animBytes);
         float record[frameRecordFloats];
@@ -400,7 +441,13 @@ bool cMesh::loadFromBinFile(std::istream& in) {
     } else {
         m_anim.reset();
     }
+    const int storedMin = m_frameMin, storedMax = m_frameMax;
     clampPlaybackLoop();
+    // What the writer would not give back: bytes after the name's end, a
+    // stored active frame (playback starts at 0), a clamped loop.
+    const auto nameEnd = std::find(name, name + nameSize, std::uint8_t{0});
+    m_readExactly = std::all_of(nameEnd, name + nameSize, [](std::uint8_t b) { return b == 0; }) &&
+                    storedActiveFrame == m_activeFrame && storedMin == m_frameMin && storedMax == m_frameMax;
     return true;
 }
 

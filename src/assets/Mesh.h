@@ -66,6 +66,9 @@ public:
     bool saveToBinFile(std::ostream& out) const;
     bool loadFromBinFile(const char* path);
     bool loadFromBinFile(std::istream& in);
+    // True after a cache record was read that saveToBinFile would write back
+    // byte for byte (no field was dropped, clamped or cut on the way in).
+    bool readExactly() const { return m_readExactly; }
 
     void computeFrameMatrices();
     void render(int frame);
@@ -102,6 +105,7 @@ public:
     float m_rotAngle = 0.0f;
 
 private:
+    bool m_readExactly = false;
     bool parseASE(std::string_view text, const char* path, std::uint8_t index, const char* name,
                   const AseObjectIndex* objects);
     void renderArrays(int frame, bool multiTexture);

@@ -4,6 +4,7 @@
 #include "utils/Files.h"
 #include "utils/Logger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -112,14 +113,16 @@ void readText(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& grou
     }
 }
 
-void loadGroup(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+// Loads the group; true when every record came from its cache, each as the
+// writer would write it again, and the cache held nothing else.
+bool loadGroup(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& group) {
+    bool whole = false;
     std::ifstream cache;
     if (files::isRegularFile(group.cache)) cache.open(group.cache, std::ios::binary);
     else if (std::filesystem::exists(group.cache))
         log.error("cMeshCont: skipping \"%s\": not a regular file\n", group.cache);
     if (cache.is_open()) {
         log.debug("cMeshCont: Loading mesh from \"%s\" .. ", group.cache);
-        bool whole = false;
         const std::size_t read = readCache(meshes, group, cache, whole);
         cache.close();
         log.debugRaw(whole ? "OK\n" : "FAILED\n");
@@ -135,6 +138,8 @@ void loadGroup(std::array<cMesh, cMeshCont::meshCount>& meshes, const Group& gro
         readText(meshes, group);
     }
     if (group.dumpFirst) meshes[group.members.front().mesh].dump();
+    return whole && std::all_of(group.members.begin(), group.members.end(),
+                                [&](const Member& m) { return meshes[m.mesh].readExactly(); });
 }
 
 enum class WriteResult { Written, Skipped, NotCreated };
@@ -190,13 +195,21 @@ cMeshCont::~cMeshCont() {
 
 void cMeshCont::load() {
     const std::vector<Group> groups = makeGroups();
-    for (const Group& group : groups) loadGroup(meshes, group);
+    std::vector<bool> fromCache(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) fromCache[g] = loadGroup(meshes, groups[g]);
 
     // Rewrite the caches. A body-part cache that cannot be created stops the
     // remaining levels of detail; the flame and the trees are written anyway.
+    // A cache every record was read from exactly, with nothing left over,
+    // already holds what would be written: it is left alone.
+    const auto rewrite = [&](std::size_t g) {
+        if (!fromCache[g]) return writeGroup(meshes, groups[g]);
+        log.debug("cMeshCont: \"%s\" is up to date\n", groups[g].cache);
+        return WriteResult::Written;
+    };
     for (int lod = 0; lod < lodCount; ++lod)
-        if (writeGroup(meshes, groups[static_cast<std::size_t>(lod)]) == WriteResult::NotCreated) break;
-    for (std::size_t g = lodCount; g < groups.size(); ++g) writeGroup(meshes, groups[g]);
+        if (rewrite(static_cast<std::size_t>(lod)) == WriteResult::NotCreated) break;
+    for (std::size_t g = lodCount; g < groups.size(); ++g) rewrite(g);
 }
 
 void cMeshCont::dispose() {

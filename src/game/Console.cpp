@@ -315,12 +315,14 @@ void cConsole::render() {
         const int step = textFont.metrics.ascent + lineSpacing;
         const int left = x + textMargin;
         glColor3fv(textColour);
-        // Oldest at the bottom, the newest line at the top.
+        // Oldest at the bottom, the newest line at the top; every line in
+        // one draw.
         int ring = currentLine;
         for (int k = 1; k < lineCount; ++k) {
-            textFont.print(left, y + textMargin + step * k, lines[ring].get(), lineLength);
+            textFont.queue(left, y + textMargin + step * k, lines[ring].get(), lineLength);
             ring = ring - 1 < 1 ? lineCount - 1 : ring - 1;
         }
+        textFont.flush();
         const int inputY = y + textMargin + step * lineCount;
         inputFont.print(left, inputY, lines[0].get(), lineLength);
         inputFont.print(x + promptX, inputY, ">", 1);

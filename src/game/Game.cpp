@@ -68,6 +68,8 @@ bool cGame::init() {
     log.debug("cGame: Loading levels.. DONE\n");
     if (levelLoader.levelCount() == 0) {
         log.debug("cGame: No levels found.\n");
+        log.error("cGame: no level in the maps folder: a level is a pair of bitmaps of one size, "
+                  "mapNNNh.bmp (heights) and mapNNNo.bmp (objects)\n");
         return false;
     }
     score = 0;
@@ -161,7 +163,11 @@ void cGame::msgMenu(int code) {
         // next level, or level 1 when there is none.
         const int next = level ? level->levelId() + 1 : firstRequest ? startLevel : 1;
         firstRequest = false;
-        levelChange(next);
+        if (!levelChange(next) && !level && console) {
+            // Nothing to play: the console shows why and takes another level.
+            log.info("Type \"level N\" for another level, or press ESC to quit\n");
+            console->open();
+        }
         log.debug("cGame::msgMenu() : MENU_CLOSED\n");
         break;
     }

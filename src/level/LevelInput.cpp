@@ -258,10 +258,17 @@ void cLevel::throwAtClick(int x, int y) {
     float px = 0.0f, py = 0.0f;
     if (!squad || !pickGround(x, y, px, py)) return;
     cPlayerQuop& leaderQuop = *squad;
+    // Logged like a walk order, with what the leader has left.
     if (!weaponMode) {
-        if (takeGrenade(leaderQuop)) projectiles.throwGrenade(leaderQuop.x, leaderQuop.y, px, py);
+        if (!takeGrenade(leaderQuop)) return;
+        projectiles.throwGrenade(leaderQuop.x, leaderQuop.y, px, py);
+        levelLog.debug("level::grenade: leader %d to [%.3f, %.3f]; %d left\n", leaderQuop.id, static_cast<double>(px),
+                       static_cast<double>(py), leaderQuop.grenades);
     } else {
-        if (takeRocket(leaderQuop)) projectiles.fireRocket(leaderQuop.x, leaderQuop.y, px, py);
+        if (!takeRocket(leaderQuop)) return;
+        projectiles.fireRocket(leaderQuop.x, leaderQuop.y, px, py);
+        levelLog.debug("level::rocket: leader %d to [%.3f, %.3f]; %d left\n", leaderQuop.id, static_cast<double>(px),
+                       static_cast<double>(py), leaderQuop.rockets);
     }
 }
 

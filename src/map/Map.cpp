@@ -133,8 +133,19 @@ bool cMap::buildFromBitmaps(const Image& heightMap, const Image& objectMap) {
             if (miniMap) std::memcpy(miniMap->at(c, r), colour, 4);
         }
     }
+    refreshGroundCopies();
     logger.debugRaw("OK\n");
     return true;
+}
+
+void cMap::refreshGroundCopies() {
+    cellTypes.resize(vertices.size());
+    cellHeights.resize(vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const MapVertex& v = vertices[i];
+        cellTypes[i] = static_cast<std::uint8_t>(v.type);
+        cellHeights[i] = v.type == waterType ? v.waterLevel : v.position[2];
+    }
 }
 
 void cMap::makeSmooth(int passes) {
@@ -167,6 +178,7 @@ void cMap::makeSmooth(int passes) {
         for (std::size_t i = 0; i < scratch.size(); ++i) vertices[i].position[2] = scratch[i];
         logger.debugRaw("OK\n");
     }
+    refreshGroundCopies();
 }
 
 void cMap::smooth(int passes) {
@@ -243,8 +255,7 @@ float cMap::getHeight(float x, float y) const {
     // Truncation first: anything above -1 truncates to column 0.
     if (!(x > -1.0f && x < static_cast<float>(width) && y > -1.0f && y < static_cast<float>(height)))
         return outsideHeight;
-    const MapVertex& v = vertexAt(static_cast<int>(x), static_cast<int>(y));
-    return v.type == waterType ? v.waterLevel : v.position[2];
+    return groundAt(static_cast<int>(x), static_cast<int>(y));
 }
 
 int cMap::getType(float x, float y) const {
@@ -252,7 +263,21 @@ int cMap::getType(float x, float y) const {
     // Coordinates not above 0 count as off the map here.
     if (!(x > 0.0f && y > 0.0f && x < static_cast<float>(width) && y < static_cast<float>(height)))
         return offMapType;
-    return vertexAt(static_cast<int>(x), static_cast<int>(y)).type;
+    return typeAt(static_cast<int>(x), static_cast<int>(y));
+}
+
+// Every soldier asks for the ground under it a few times a step: the
+// compact copies stay in the cache where the whole vertices (128 bytes
+// each) would not.
+int cMap::typeAt(int column, int row) const {
+    if (cellTypes.size() == vertices.size()) return cellTypes[static_cast<std::size_t>(row) * width + column];
+    return vertexAt(column, row).type;
+}
+
+float cMap::groundAt(int column, int row) const {
+    if (cellHeights.size() == vertices.size()) return cellHeights[static_cast<std::size_t>(row) * width + column];
+    const MapVertex& v = vertexAt(column, row);
+    return v.type == waterType ? v.waterLevel : v.position[2];
 }
 
 void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const {
@@ -266,9 +291,9 @@ void cMap::getTypeAndHeight(float x, float y, int& type, float& heightOut) const
         heightOut = 0.0f;
         return;
     }
-    const MapVertex& v = vertexAt(static_cast<int>(x), static_cast<int>(y));
-    type = v.type;
-    heightOut = v.type == waterType ? v.waterLevel : v.position[2];
+    const int c = static_cast<int>(x), r = static_cast<int>(y);
+    type = typeAt(c, r);
+    heightOut = groundAt(c, r);
 }
 
 std::vector<IndexTriple> cMap::createScaleTriangles(int step) const {
@@ -473,6 +498,8 @@ void cMap::dispose() {
     areaRows.clear();
     areaCount = areasX = areasY = 0;
     std::vector<MapVertex>().swap(vertices);
+    std::vector<std::uint8_t>().swap(cellTypes);
+    std::vector<float>().swap(cellHeights);
     width = height = vertexCount = 0;
     std::vector<MapTree>().swap(trees);
     treeCount = 0;

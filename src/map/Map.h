@@ -65,6 +65,8 @@ public:
     float getHeight(float x, float y) const;
     int getType(float x, float y) const;
     void getTypeAndHeight(float x, float y, int& type, float& heightOut) const;
+    int typeAt(int column, int row) const;   // a vertex inside the map
+    float groundAt(int column, int row) const;  // its height, the water surface on water
 
     // Triangulation and level of detail.
     std::vector<IndexTriple> createScaleTriangles(int step) const;
@@ -98,6 +100,13 @@ public:
     int vertexCount = 0;
     std::vector<MapVertex> vertices;  // row-major
     std::vector<MapVertex*> rows;     // empty while the map is empty
+    // The ground type and height (the water surface on water) of every
+    // vertex, row-major, copied when the ground is built and after each
+    // smoothing: whoever changes the vertices otherwise calls
+    // refreshGroundCopies.
+    std::vector<std::uint8_t> cellTypes;
+    std::vector<float> cellHeights;
+    void refreshGroundCopies();
     int areaCount = 0;
     int areasX = 0;
     int areasY = 0;

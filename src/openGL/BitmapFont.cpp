@@ -35,6 +35,7 @@ constexpr int cellsPerRow = 16;
 
 constexpr std::uint32_t opaqueBlack = 0xFF000000u;  // R, G, B = 0, A = 255 in memory order
 
+
 // A point size in tenths of a point to logical pixels, rounded (tenths kept).
 long tenthsToDevice(int tenths) { return std::lround(tenths * pixelsPerInch / pointsPerInch); }
 
@@ -61,14 +62,33 @@ int BitmapFont::pointsToPixels(int points) {
 
 void BitmapFont::measureCell(const std::uint8_t* coverage, int W, int H, int M, int spacing, int& left,
                              int& widthOut) {
-    std::vector<bool> inked(static_cast<std::size_t>(W > 0 ? W : 0), false);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x)
-            if (coverage[static_cast<std::size_t>(y) * W + x] != 0) inked[x] = true;
-    int leading = 0;
-    while (leading < W && !inked[leading]) ++leading;
-    int trailing = 0;
-    while (trailing < W && !inked[W - 1 - trailing]) ++trailing;
+    const InkBox ink = findInk(coverage, W, W, H);
+    widthFromInk(ink, W, M, spacing, left, widthOut);
+}
+
+// The first and one-past-last inked column and row of a W x H block of
+// coverage bytes `stride` apart; an empty box (begin = end = 0) when no byte
+// is inked.
+BitmapFont::InkBox BitmapFont::findInk(const std::uint8_t* coverage, int stride, int W, int H) {
+    InkBox box{W, 0, H, 0};
+    for (int y = 0; y < H; ++y) {
+        const std::uint8_t* row = coverage + static_cast<std::size_t>(y) * stride;
+        for (int x = 0; x < W; ++x) {
+            if (row[x] == 0) continue;
+            box.firstColumn = std::min(box.firstColumn, x);
+            box.endColumn = std::max(box.endColumn, x + 1);
+            box.firstRow = std::min(box.firstRow, y);
+            box.endRow = y + 1;
+        }
+    }
+    if (box.endColumn == 0) box = InkBox{};
+    return box;
+}
+
+void BitmapFont::widthFromInk(const InkBox& ink, int W, int M, int spacing, int& left, int& widthOut) {
+    const bool inked = ink.endColumn > ink.firstColumn;
+    const int leading = inked ? ink.firstColumn : W;
+    const int trailing = inked ? W - ink.endColumn : W;
     left = -M + leading;
     if (left > 0) left = 0;
     widthOut = W - M - trailing - left;
@@ -176,55 +196,65 @@ void BitmapFont::initialize() {
     cellMargin = M;
 
     // Atlas row 0 is the bottom of the texture, as OpenGL takes it. Only the
-    // band of cell rows holding characters 32 .. 127 is ever sampled, so only
-    // that band is built and uploaded; the big fonts' atlases run to tens of
-    // megabytes, and filling the rest cost most of the start-up.
+    // cell rows holding characters 32 .. 126 are ever sampled, so only their
+    // cells are built and uploaded, one at a time: the big fonts' atlases run
+    // to tens of megabytes, and filling the rest cost most of the start-up.
     const int atlasWidth = cellsPerRow * W;
     const int atlasHeight = cellsPerRow * H;
-    const int bandBottom = atlasHeight - (listCount + firstChar - 1) / cellsPerRow * H - H;
-    const int bandHeight = (listCount / cellsPerRow) * H;
-    std::vector<std::uint32_t> band(static_cast<std::size_t>(atlasWidth) * bandHeight, opaqueBlack);
-    std::vector<std::uint8_t> cell(static_cast<std::size_t>(W) * H);  // row 0 = top
-    platform::GlyphBitmap glyph;
+    if (texture != 0) glDeleteTextures(1, &texture);
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
+    // One cell's texels, bottom row first as the texture takes them; only
+    // the box the glyph's bitmap covers is written over the transparent white.
+    std::vector<std::uint32_t> cell(static_cast<std::size_t>(W) * H);
+    platform::GlyphBitmap glyph;
     for (int c = firstChar; c <= lastChar; ++c) {
-        std::fill(cell.begin(), cell.end(), std::uint8_t{0});
-        if (rasterizer->render(static_cast<unsigned char>(c), glyph)) {
-            // The pen stands at column M on the baseline, `ascent` rows down.
+        std::fill(cell.begin(), cell.end(), whiteWithAlpha(0));
+        InkBox ink;
+        if (rasterizer->render(static_cast<unsigned char>(c), glyph) && glyph.width > 0 && glyph.rows > 0) {
+            // The pen stands at column M on the baseline, `ascent` rows down;
+            // the part of the bitmap outside the cell is cut off.
             const int x0 = M + glyph.left;
             const int y0 = metrics.ascent - glyph.top;
-            for (int row = 0; row < glyph.rows; ++row) {
-                const int y = y0 + row;
-                if (y < 0 || y >= H) continue;
-                for (int col = 0; col < glyph.width; ++col) {
-                    const int x = x0 + col;
-                    if (x < 0 || x >= W) continue;
-                    cell[static_cast<std::size_t>(y) * W + x] =
-                        glyph.coverage[static_cast<std::size_t>(row) * glyph.width + col];
+            const int colBegin = std::max(0, -x0), colEnd = std::min(glyph.width, W - x0);
+            const int rowBegin = std::max(0, -y0), rowEnd = std::min(glyph.rows, H - y0);
+            if (colBegin < colEnd && rowBegin < rowEnd) {
+                const std::uint8_t* first = glyph.coverage.data() + static_cast<std::size_t>(rowBegin) * glyph.width + colBegin;
+                ink = findInk(first, glyph.width, colEnd - colBegin, rowEnd - rowBegin);
+                if (ink.endColumn > 0) {
+                    // From the bitmap's corner to the cell's rows (0 = top) and columns.
+                    ink.firstColumn += x0 + colBegin;
+                    ink.endColumn += x0 + colBegin;
+                    ink.firstRow += y0 + rowBegin;
+                    ink.endRow += y0 + rowBegin;
+                }
+                for (int row = rowBegin; row < rowEnd; ++row) {
+                    const std::uint8_t* in = glyph.coverage.data() + static_cast<std::size_t>(row) * glyph.width;
+                    std::uint32_t* out = &cell[static_cast<std::size_t>(H - 1 - (y0 + row)) * W + x0];
+                    for (int col = colBegin; col < colEnd; ++col) out[col] = whiteWithAlpha(in[col]);
                 }
             }
         }
-        measureCell(cell.data(), W, H, M, spacing, leftOffset[c], glyphWidth[c]);
-        int firstRow = H, endRow = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                if (cell[static_cast<std::size_t>(y) * W + x] != 0) {
-                    firstRow = std::min(firstRow, y);
-                    endRow = y + 1;
-                    break;
-                }
-        glyphInked[c] = endRow > 0;
-        glyphInkRows[c][0] = glyphInked[c] ? firstRow : 0;
-        glyphInkRows[c][1] = glyphInked[c] ? endRow : 0;
+        widthFromInk(ink, W, M, spacing, leftOffset[c], glyphWidth[c]);
+        glyphInked[c] = ink.endRow > ink.firstRow;
+        glyphInkRows[c][0] = glyphInked[c] ? ink.firstRow : 0;
+        glyphInkRows[c][1] = glyphInked[c] ? ink.endRow : 0;
 
         const int column = (c % cellsPerRow) * W;
-        const int rowBase = atlasHeight - ((c / cellsPerRow) + 1) * H - bandBottom;
-        for (int y = 0; y < H; ++y) {
-            std::uint32_t* out = &band[static_cast<std::size_t>(rowBase + (H - 1 - y)) * atlasWidth + column];
-            const std::uint8_t* in = &cell[static_cast<std::size_t>(y) * W];
-            for (int x = 0; x < W; ++x) out[x] = whiteWithAlpha(in[x]);
-        }
+        const int bottom = atlasHeight - ((c / cellsPerRow) + 1) * H;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, column, bottom, W, H, GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
     }
+    // The last cell of the band has no character: it stays opaque black.
+    constexpr int glyphless = lastChar + 1;
+    std::fill(cell.begin(), cell.end(), opaqueBlack);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, (glyphless % cellsPerRow) * W, atlasHeight - ((glyphless / cellsPerRow) + 1) * H,
+                    W, H, GL_RGBA, GL_UNSIGNED_BYTE, cell.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
     rasterizer.reset();
 
     if (!fixed) {
@@ -249,15 +279,6 @@ void BitmapFont::initialize() {
         spacing = widest / 4;
     }
 
-    if (texture != 0) glDeleteTextures(1, &texture);
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, atlasWidth, atlasHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, bandBottom, atlasWidth, bandHeight, GL_RGBA, GL_UNSIGNED_BYTE, band.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
     fontLog.debug("BitmapFont::initialize(): %s@%d/%d-%d/%d: texture: [%d x %d]\n", faceNames[face], height, width, -M, W,
               atlasWidth, atlasHeight);
 
@@ -314,9 +335,15 @@ int BitmapFont::textWidth(const char* text, int length) const {
 }
 
 void BitmapFont::print(int x, int y, const char* text, int length) {
+    queue(x, y, text, length);
+    flush();
+}
+
+void BitmapFont::queue(int x, int y, const char* text, int length) {
     if (!loaded) return;
     if (!initialized) initialize();
     if (!initialized || !text || length < 1) return;
+    ++queuedStrings;
 
     const int textW = textWidth(text, length);
     if (horizontalAlignment == CENTRE)
@@ -328,20 +355,11 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     else if (verticalAlignment == MIDDLE)
         y += (metrics.ascent - metrics.internalLeading) / 2;
 
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glScalef(scale.x, scale.y, scale.z);
-    glTranslatef(static_cast<float>(x), static_cast<float>(y), 0.0f);
     // The quads the display lists hold, pen step included, for the
-    // printable characters only.
-    quads.clear();
-    float pen = 0.0f;
-    const float top = static_cast<float>(-metrics.ascent);
+    // printable characters only, moved to (x, y); the font's scale applies
+    // when they are drawn.
+    float pen = static_cast<float>(x);
+    const float top = static_cast<float>(y - metrics.ascent);
     for (int i = 0; i < length; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (!isPrintable(c)) continue;
@@ -359,6 +377,21 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
         const float corners[16] = {x0, y1, t[0], ty1, x1, y1, t[2], ty1, x1, y0, t[2], ty0, x0, y0, t[0], ty0};
         quads.insert(quads.end(), corners, corners + 16);
     }
+}
+
+void BitmapFont::flush() {
+    // Nothing queued leaves the state alone; a queued string without ink
+    // (spaces) still sets it, as printing always has.
+    if (queuedStrings == 0) return;
+    queuedStrings = 0;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glScalef(scale.x, scale.y, scale.z);
     if (!quads.empty()) {
         glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
         if (gl::glBindBuffer_) glBindBuffer(GL_ARRAY_BUFFER, 0);  // client arrays, not a buffer
@@ -374,6 +407,7 @@ void BitmapFont::print(int x, int y, const char* text, int length) {
     }
     glPopMatrix();
     glDisable(GL_TEXTURE_2D);
+    quads.clear();
 }
 
 void BitmapFont::dispose() {

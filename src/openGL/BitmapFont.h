@@ -50,6 +50,11 @@ public:
     // inked column, raised to the spacing when it is not above it.
     static void measureCell(const std::uint8_t* coverage, int W, int H, int M, int spacing, int& leftOffset,
                             int& glyphWidth);
+    struct InkBox {
+        int firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+    };
+    static InkBox findInk(const std::uint8_t* coverage, int stride, int W, int H);
+    static void widthFromInk(const InkBox& ink, int W, int M, int spacing, int& leftOffset, int& glyphWidth);
 
     BitmapFont();
     ~BitmapFont();
@@ -67,6 +72,11 @@ public:
     // Draws `length` characters of `text` with the pen at (x, y) in overlay
     // pixels. Characters outside 32 .. 126 are skipped: no quad, no advance.
     void print(int x, int y, const char* text, int length);
+    // print in two halves, for many strings in one colour: queue adds a
+    // string's quads, flush draws everything queued in one call (and leaves
+    // texturing off, blending on, as print does).
+    void queue(int x, int y, const char* text, int length);
+    void flush();
     // Width in pixels `print` aligns by (0 for length < 1).
     int textWidth(const char* text, int length) const;
     void dispose();
@@ -109,6 +119,7 @@ private:
     std::unique_ptr<platform::FontRasterizer> rasterizer;
     int attributes = 0;
     int pixelWidth = 0;  // em width asked of the rasteriser, 0 = natural
-    // Quads of the string being printed: x, y, s, t per corner.
+    // Quads queued for the next flush: x, y, s, t per corner.
     std::vector<float> quads;
+    int queuedStrings = 0;
 };

@@ -56,9 +56,22 @@ void shaderLog(GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetShaderInfoLog(
 void programLength(GLuint o, GLenum p, GLint* v) { glGetProgramiv(o, p, v); }
 void programLog(GLuint o, GLsizei n, GLsizei* l, GLchar* t) { glGetProgramInfoLog(o, n, l, t); }
 
+// A shader of a file; a failed compile names the file, so the player's
+// message tells which one to repair.
+GLuint compileFile(GLenum type, const char* path) {
+    const std::string source = Shaders::loadSource(path);
+    try {
+        return Shaders::compileShader(type, source);
+    } catch (const GL_Exception&) {
+        throw;
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(std::string(e.what()) + " in '" + path + "' (the log holds the compiler's words)");
+    }
+}
+
 void build(ShaderProgram& program, const char* vertexPath, const char* fragmentPath) {
-    program.vertexShader = Shaders::compileShader(GL_VERTEX_SHADER, Shaders::loadSource(vertexPath));
-    program.fragmentShader = Shaders::compileShader(GL_FRAGMENT_SHADER, Shaders::loadSource(fragmentPath));
+    program.vertexShader = compileFile(GL_VERTEX_SHADER, vertexPath);
+    program.fragmentShader = compileFile(GL_FRAGMENT_SHADER, fragmentPath);
     program.program = Shaders::linkProgram(program.vertexShader, program.fragmentShader);
 }
 

@@ -82,8 +82,12 @@ bool Window::create(const WindowConfig& config) {
         if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
             !SDL_getenv("SDL_VIDEODRIVER")) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            m_error = "there is no display to open a window on (DISPLAY is not set); on a machine without a "
-                      "screen run the game on a virtual one: xvfb-run -a quops";
+            const char* display = SDL_getenv("DISPLAY");
+            m_error = display && *display
+                          ? "the display '" + std::string(display) +
+                                "' cannot be opened (is the X server running, and may this user use it?)"
+                          : std::string("there is no display to open a window on (DISPLAY is not set); on a machine "
+                                        "without a screen run the game on a virtual one: xvfb-run -a quops");
             return false;
         }
         m_videoStarted = true;

@@ -56,7 +56,12 @@ void System::stopTimer() {
 }
 
 void System::keyPress(int code) {
-    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::F11 || code == keys::ESC) return;
+    // The system's own keys act on release and never reach the game. The
+    // screenshot key among them: as a key of the level it would end the
+    // banner it was pressed to keep.
+    if (code == keys::F5 || code == keys::F7 || code == keys::F8 || code == keys::F11 || code == keys::F12 ||
+        code == keys::ESC)
+        return;
     const bool asTyped = caseSensitiveKeys || (game && game->textInputActive());
     keyState.markDown(keys::foldCase(code));
     if (game) game->keyDown(asTyped ? code : keys::foldCase(code));
@@ -91,6 +96,9 @@ void System::keyRelease(int code) {
             stopTimer();
         }
         return;
+    case keys::F12:
+        screenshotRequested = true;
+        return;
     case keys::ESC:
         if (game && game->wantsEscape()) {
             game->keyDown(keys::ESC);
@@ -101,7 +109,6 @@ void System::keyRelease(int code) {
     default:
         break;
     }
-    if (code == keys::F12) screenshotRequested = true;
     const int folded = caseSensitiveKeys ? code : keys::foldCase(code);
     keyState.markUp(keys::foldCase(code));
     if (game) game->keyUp(folded & 0xFF);

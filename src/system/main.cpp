@@ -98,11 +98,11 @@ int main(int argc, char* argv[]) {
                      "models, textures, graphics, shaders and sounds); use --datadir DIR\n");
         return 2;
     }
-    if (!looksLikeDataDir(dataDir)) {
+    if (const std::string missing = missingDataFolders(dataDir); !missing.empty()) {
         std::fprintf(stderr,
-                     "quops: '%s' is not a Quops data folder (it needs the folders maps, models, textures, "
-                     "graphics, shaders and sounds); use --datadir DIR\n",
-                     dataDir.c_str());
+                     "quops: '%s' is not a Quops data folder: it has no %s (it needs the folders maps, models, "
+                     "textures, graphics, shaders and sounds); use --datadir DIR\n",
+                     dataDir.c_str(), missing.c_str());
         return 2;
     }
     std::error_code ec;

@@ -8,11 +8,17 @@ namespace {
 constexpr const char* dataFolders[] = {"maps", "models", "textures", "graphics", "shaders", "sounds"};
 } // namespace
 
-bool looksLikeDataDir(const std::string& dir) {
+bool looksLikeDataDir(const std::string& dir) { return missingDataFolders(dir).empty(); }
+
+std::string missingDataFolders(const std::string& dir) {
+    std::string missing;
     std::error_code ec;
-    for (const char* folder : dataFolders)
-        if (!std::filesystem::is_directory(std::filesystem::path(dir) / folder, ec)) return false;
-    return true;
+    for (const char* folder : dataFolders) {
+        if (std::filesystem::is_directory(std::filesystem::path(dir) / folder, ec)) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += folder;
+    }
+    return missing;
 }
 
 std::string dataDirBeside(const std::string& programDir) {

@@ -7,6 +7,9 @@
 
 // Whether `dir` holds the six data folders.
 bool looksLikeDataDir(const std::string& dir);
+// The data folders `dir` lacks, comma-separated in their usual order
+// ("shaders, sounds"); empty when it has them all.
+std::string missingDataFolders(const std::string& dir);
 
 // The data folder that belongs to a program in `programDir`: "data" beside
 // it, "../share/quops/data" (an installed program), or, for a program built

@@ -56,7 +56,10 @@ Logger::Logger(const char* name) {
 void Logger::write(int level, bool prefixed, const char* format, va_list args) const {
     LogConfig& c = config();
     if (c.level < level) return;
-    if (!c.windowMode && !c.fileMode && !c.coutMode && !c.sink && !c.listener) return;
+    // A line nobody receives is not formatted: file mode counts only once the
+    // log file is open.
+    const bool toFile = c.fileMode && c.file.is_open();
+    if (!c.windowMode && !toFile && !c.coutMode && !c.sink && !c.listener) return;
 
     std::size_t length;
     bool truncated;
@@ -76,7 +79,7 @@ void Logger::write(int level, bool prefixed, const char* format, va_list args) c
     if (truncated && length > 0 && formatLength > 0 && format[formatLength - 1] == '\n') c.line[length - 1] = '\n';
 
     if (c.sink) c.sink(c.line, length, c.sinkUser);
-    if (c.fileMode && c.file.is_open()) {
+    if (toFile) {
         c.file.write(c.line, static_cast<std::streamsize>(length));
         c.file.flush();
     }
