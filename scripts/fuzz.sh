@@ -15,6 +15,10 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 [ $# -gt 0 ] && shift
 BUILD=${QUOPS_FUZZ_BUILD:-build-fuzz}
+# Absolute, as a target may change its working folder while it runs an input
+# (the game reads its folders relative to it) and a crash is saved from there.
+case "$BUILD" in /*) ;; *) BUILD="$PWD/$BUILD" ;; esac
+SEEDS="$PWD/tests/fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUOPS_FUZZ=ON > /dev/null
 
 if [ $# -eq 0 ]; then
@@ -31,11 +35,11 @@ for target in $targets; do
     corpus="$BUILD/corpus/$name"
     mkdir -p "$corpus"
     dict=""
-    [ -f "tests/fuzz/$name.dict" ] && dict="-dict=tests/fuzz/$name.dict"
+    [ -f "$SEEDS/$name.dict" ] && dict="-dict=$SEEDS/$name.dict"
     log="$BUILD/findings/$name.log"
     if "$BUILD/tests/fuzz/$target" $dict -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
         -max_len=131072 -print_final_stats=1 -artifact_prefix="$BUILD/findings/$name-" \
-        "$corpus" "tests/fuzz/corpus/$name" > "$log" 2>&1; then
+        "$corpus" "$SEEDS/corpus/$name" > "$log" 2>&1; then
         result=ok
     else
         result="FAILED (see $log)"

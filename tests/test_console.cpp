@@ -208,6 +208,25 @@ TEST_F(ConsoleTest, ResizeKeepsTheNewestLinesAndTheInput) {
     EXPECT_EQ(recorder.command, "level");
 }
 
+// Typed input longer than a narrower row: the row keeps what the shortened
+// input holds and nothing past it, so what shows is what ENTER hands on.
+TEST_F(ConsoleTest, ShrinkingBelowTheTypedInputCutsTheRowAtTheInput) {
+    auto console = make(800, 600);
+    const std::string typed = "about " + std::string(40, 'x');
+    type(*console, typed);
+    console->resize(300, 600);  // some 20 characters a row
+    const int kept = console->lineLength - 1;
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, static_cast<int>(typed.size()));
+    EXPECT_EQ(console->inputLength, kept);
+    EXPECT_EQ(console->row(0), typed.substr(0, static_cast<std::size_t>(kept)) + " ");
+    type(*console, "y");  // a full row overwrites its last typed place
+    EXPECT_EQ(console->row(0), typed.substr(0, static_cast<std::size_t>(kept - 1)) + "y ");
+    console->keyDown(keys::ENTER);
+    EXPECT_EQ(recorder.command + (recorder.arguments.empty() ? "" : " " + recorder.arguments[0]),
+              trimmed(typed.substr(0, static_cast<std::size_t>(kept - 1)) + "y"));
+}
+
 TEST_F(ConsoleTest, SlidesAPixelPerMillisecondAndReversesMidway) {
     auto console = make(800, 600);
     EXPECT_FALSE(console->advance(16)) << "closed: nothing drawn";

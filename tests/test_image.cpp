@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -499,6 +500,23 @@ TEST(ImagePasses, BlurAveragesTheEightNeighboursAndKeepsAlpha) {
     image.blur();
     EXPECT_EQ(pixel(image, 1, 1), (Rgba{(16 * 7 + 96) >> 3, 32, 8, 99}));
     EXPECT_EQ(pixel(image, 0, 0), (Rgba{96, 32, 8, 255})) << "borders are copied";
+}
+
+// Wider than high, so rows and columns cannot be mixed up: one dot spreads an
+// eighth of itself to each interior neighbour and leaves its own place dark.
+TEST(ImagePasses, BlurSpreadsADotOverItsInteriorNeighboursOnly) {
+    Image image(5, 4);
+    fill(image, {0, 0, 0, 7});
+    setPixel(image, 2, 1, {80, 160, 240, 9});
+    image.blur();
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const bool interior = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+            const bool touches = interior && std::abs(x - 2) <= 1 && std::abs(y - 1) <= 1 && !(x == 2 && y == 1);
+            const Rgba expected = touches ? Rgba{10, 20, 30, 7} : Rgba{0, 0, 0, static_cast<std::uint8_t>(x == 2 && y == 1 ? 9 : 7)};
+            EXPECT_EQ(pixel(image, x, y), expected) << x << "," << y;
+        }
+    }
 }
 
 TEST(ImagePasses, DilateTakesTheFirstStrictlyBrightestNeighbourWithItsAlpha) {

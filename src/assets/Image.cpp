@@ -336,23 +336,27 @@ void Image::bleed(std::uint8_t passes) {
 }
 
 void Image::blur() {
-    if (pixels.empty()) return;
-    Image result(*this);
+    if (pixels.empty() || width < 3 || height < 3) return;
+    // The mini-map is blurred every frame: the source rows are read from a
+    // copy kept between calls, not from a new image each time.
+    static thread_local std::vector<std::uint32_t> source;
+    source.assign(pixels.begin(), pixels.end());
+    const auto* from = reinterpret_cast<const std::uint8_t*>(source.data());
+    auto* to = reinterpret_cast<std::uint8_t*>(pixels.data());
+    const std::size_t stride = static_cast<std::size_t>(width) * 4;
     for (int y = 1; y < height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
-            int sum[3] = {0, 0, 0};
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    const std::uint8_t* n = at(x + dx, y + dy);
-                    for (int c = 0; c < 3; ++c) sum[c] += n[c];
-                }
+        const std::uint8_t* up = from + (static_cast<std::size_t>(y) - 1) * stride;
+        const std::uint8_t* mid = up + stride;
+        const std::uint8_t* down = mid + stride;
+        std::uint8_t* out = to + static_cast<std::size_t>(y) * stride;
+        for (std::size_t i = 4; i + 4 < stride; i += 4) {
+            for (std::size_t c = i; c < i + 3; ++c) {
+                const int sum = up[c - 4] + up[c] + up[c + 4] + mid[c - 4] + mid[c + 4] + down[c - 4] + down[c] +
+                                down[c + 4];
+                out[c] = static_cast<std::uint8_t>(sum >> 3);
             }
-            std::uint8_t* d = result.at(x, y);
-            for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>(sum[c] >> 3);
         }
     }
-    *this = std::move(result);
 }
 
 void Image::dilateBrightest() {

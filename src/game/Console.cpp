@@ -108,6 +108,9 @@ void cConsole::resizeBuffers() {
     currentLine = 1;
     if (column >= newLength) column = newLength - 1;
     if (inputLength >= newLength) inputLength = newLength - 1;
+    // A narrower row keeps only what the shortened input holds: a character
+    // copied beyond it would show past the cursor and be entered with the line.
+    std::memset(lines[0].get() + inputLength, ' ', static_cast<std::size_t>(newLength - inputLength));
 }
 
 void cConsole::newLine() {

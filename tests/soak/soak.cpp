@@ -1,6 +1,13 @@
 // Soak battle: plays the real game, drawing included, for many fixed 16 ms
 // steps with seeded random input (orders, fire, rockets and grenades, level
 // keys, restarts, level changes, console commands), in a small hidden window.
+// Every step is simulated; a frame is drawn every --draw-every steps and at
+// every step where the game's state, the level, the level's state or the
+// window size changed since the last drawn frame, so every state of every
+// level is drawn (drawing costs nearly all of a step). Which steps are drawn
+// depends on the game alone, never on time measured (the console slides by
+// the clock), as the ground under the mouse is read from the drawn frame and
+// the same seed must give the same game.
 // Meant for the sanitizer build: a crash, a sanitizer report or a leak at exit
 // fails it. It also checks that
 //  - the same seed gives the same log twice (the first steps of the run are
@@ -9,9 +16,15 @@
 //  - resident memory stays flat after the first change from one level to
 //    another: the last value may not exceed the value right after that change
 //    by more than 10 % or 8 MiB, whichever is larger; and
-//  - the drawing raises no GL error.
+//  - the drawing raises no GL error; and
+//  - a run of at least 10 000 steps has lost a level and restarted it.
+// A progress line is printed every 10 000 steps.
 //
-//   soak [--steps N] [--seed S] [--check-steps M] [--width W] [--height H] [--verbose]
+//   soak [--steps N] [--seed S] [--check-steps M] [--draw-every D] [--width W] [--height H] [--verbose]
+//        [--heap-profile]
+//
+// --heap-profile prints, at the end of a sanitizer build's run, where the heap
+// still in use was allocated.
 //
 // --check-steps 0 leaves out the determinism check. Exit code 0 on success.
 
@@ -41,6 +54,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <regex>
@@ -53,6 +67,8 @@ namespace {
 
 constexpr int stepMs = 16;
 constexpr int memorySampleEvery = 1000;  // steps between two readings of the resident set
+constexpr long progressEvery = 10000;
+constexpr long restartsExpectedFrom = 10000;  // steps after which a run must have restarted a level
 constexpr double allowedGrowthRatio = 0.10;
 constexpr double allowedGrowthMiB = 8.0;
 constexpr double mib = 1024.0 * 1024.0;
@@ -66,10 +82,14 @@ struct Options {
     long steps = 20000;
     unsigned seed = 1;
     long checkSteps = 3000;
-    // Small, so that drawing every step stays cheap.
-    int width = 80;
-    int height = 60;
+    int drawEvery = 8;
+    // Small, so that drawing stays cheap, yet wide enough for the console to
+    // take the typed lines (its input row is some 15 characters here; at
+    // 80 x 60 it held one, and no command ever reached the game).
+    int width = 240;
+    int height = 180;
     bool verbose = false;
+    bool heapProfile = false;
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
@@ -77,6 +97,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
         const std::string arg = argv[i];
         if (arg == "--verbose") {
             options.verbose = true;
+            continue;
+        }
+        if (arg == "--heap-profile") {
+            options.heapProfile = true;
             continue;
         }
         if (i + 1 >= argc) {
@@ -93,6 +117,7 @@ bool parseOptions(int argc, char** argv, Options& options) {
         if (arg == "--steps") options.steps = value;
         else if (arg == "--seed") options.seed = static_cast<unsigned>(value);
         else if (arg == "--check-steps") options.checkSteps = value;
+        else if (arg == "--draw-every" && value > 0 && value <= 1000) options.drawEvery = static_cast<int>(value);
         else if (arg == "--width" && value > 0 && value <= 4096) options.width = static_cast<int>(value);
         else if (arg == "--height" && value > 0 && value <= 4096) options.height = static_cast<int>(value);
         else {
@@ -107,6 +132,8 @@ bool parseOptions(int argc, char** argv, Options& options) {
 // The address sanitizer's own: empties its quarantine of freed blocks and
 // gives free memory back to the system.
 extern "C" void __sanitizer_purge_allocator();
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" void __sanitizer_print_memory_profile(std::size_t topPercent, std::size_t maxContexts);
 #endif
 
 // The resident set. Under the address sanitizer freed blocks wait in a
@@ -121,6 +148,18 @@ double residentMiB() {
     long size = 0, resident = 0;
     statm >> size >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / mib;
+}
+
+// Bytes the program holds from the heap (the game's and the libraries'
+// allocations), where the address sanitizer counts them; -1 elsewhere. Set
+// beside the resident set it tells held memory from memory the allocator
+// or the GL driver keeps mapped.
+double heapMiB() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<double>(__sanitizer_get_current_allocated_bytes()) / mib;
+#else
+    return -1.0;
+#endif
 }
 
 // A fresh copy of the shipped data folder: the game rewrites its model cache
@@ -211,6 +250,11 @@ public:
         // button changes there, and its Quit ends the game.
         if (game.gameState != cGame::STATE_LEVEL || !game.level) return;
         reactToLevelState();
+        if (game.level->state() == cLevel::RUNNING && !game.level->godMode && chance(friendlyFireChance)) {
+            friendlyFire();
+            lastAction = friendlyFireAction;
+            return;
+        }
         const int action = actions(rng);
         lastAction = action;
         switch (action) {
@@ -241,6 +285,10 @@ public:
     int lastAction = 0;
     // Lines entered on the console.
     long consoleLines = 0;
+    // Grenades thrown at the squad itself.
+    long friendlyThrows = 0;
+    // Draws a frame now (the harness does not draw every step).
+    std::function<void()> drawNow;
 
     // Lets go of every held key and button.
     void releaseAll() {
@@ -272,6 +320,9 @@ private:
         0.5,   // 17 console command
         0.1,   // 18 ENTER
     }};
+
+    static constexpr double friendlyFireChance = 0.05;  // per step while god mode is off
+    static constexpr int friendlyFireAction = 19;
 
     static constexpr std::array<int, 11> rareLevelKeys{'W', 'X', 'H', '0', 'I', 'A', 'S', 'B', 'V', '+', '-'};
     // Views a developer looks at for a moment and then leaves (wire frame,
@@ -345,19 +396,14 @@ private:
         }
     }
 
-    // Window position of an enemy still alive, when one is on screen.
-    bool enemyOnScreen(int& outX, int& outY) {
+    // Window position of a soldier, projected with the matrices of the last
+    // drawn frame; false when it is off screen.
+    bool onScreen(const cQuop& q, int& outX, int& outY) const {
         const cLevel& level = *game.level;
-        std::vector<const cEnemyQuop*> alive;
-        for (const cEnemyQuop* e = level.enemies.get(); e; e = e->next.get())
-            if (e->isAlive()) alive.push_back(e);
-        if (alive.empty()) return false;
-        const cEnemyQuop& e = *alive[static_cast<std::size_t>(pick(0, static_cast<int>(alive.size()) - 1))];
-        // Projects with the matrices of the last drawn frame.
         const double* m = level.settings.modelView;
         const double* p = level.settings.projectionMatrix;
         const int* v = level.settings.viewport;
-        const double in[4] = {e.x, e.y, e.z, 1.0};
+        const double in[4] = {q.x, q.y, q.z, 1.0};
         double eye[4], clip[4];
         for (int r = 0; r < 4; ++r) eye[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
         for (int r = 0; r < 4; ++r) clip[r] = p[r] * eye[0] + p[4 + r] * eye[1] + p[8 + r] * eye[2] + p[12 + r] * eye[3];
@@ -367,6 +413,36 @@ private:
         outX = static_cast<int>(wx);
         outY = game.height - 1 - static_cast<int>(wy);
         return outX >= 0 && outX < game.width && outY >= 0 && outY < game.height;
+    }
+
+    // Window position of a living soldier of one side, chosen at random.
+    template <class Soldier>
+    bool livingOnScreen(const Soldier* first, int& outX, int& outY) {
+        std::vector<const Soldier*> alive;
+        for (const Soldier* q = first; q; q = q->next.get())
+            if (q->isAlive()) alive.push_back(q);
+        if (alive.empty()) return false;
+        return onScreen(*alive[static_cast<std::size_t>(pick(0, static_cast<int>(alive.size()) - 1))], outX, outY);
+    }
+
+    bool enemyOnScreen(int& outX, int& outY) { return livingOnScreen(game.level->enemies.get(), outX, outY); }
+
+    // With god mode off now and then a grenade lands on the squad itself:
+    // its own blasts hurt it, so that levels are lost and ENTER restarts them.
+    void friendlyFire() {
+        // Aimed on a frame of this very step, at the window's own size: the
+        // ground under the mouse is read back from what was drawn.
+        if (game.width != windowWidth || game.height != windowHeight) return;
+        if (drawNow) drawNow();
+        int x = 0, y = 0;
+        if (!livingOnScreen(game.level->squad.get(), x, y)) return;
+        ++friendlyThrows;
+        // A grenade: a rocket fired at the thrower's own feet flies off.
+        if (game.level->weaponMode) tap('T');
+        moveMouse(x, y);
+        if (buttons != 0) setButtons(0);
+        setButtons(buttonRight + buttonLeft);
+        releaseLeft = pick(1, 3);
     }
 
     void aimAndMove() {
@@ -515,10 +591,27 @@ private:
     std::deque<int> typing;
 };
 
+// What a drawn frame showed: a change of any of these is drawn at once.
+struct Shown {
+    int gameState = -1;
+    const cLevel* level = nullptr;
+    int levelState = -1;
+    int width = -1;
+    int height = -1;
+    static Shown of(const cGame& game) {
+        return {game.gameState, game.level, game.level ? static_cast<int>(game.level->state()) : -1,
+                game.width, game.height};
+    }
+    bool operator==(const Shown&) const = default;
+};
+
 struct RunFigures {
     long steps = 0;
     long levelChanges = 0;
     long restarts = 0;
+    long defeats = 0;
+    long framesDrawn = 0;
+    long friendlyThrows = 0;
     long errors = 0;
     long glErrors = 0;
     long consoleLines = 0;
@@ -526,6 +619,8 @@ struct RunFigures {
     double baseMiB = 0.0;
     double peakMiB = 0.0;
     double lastMiB = 0.0;
+    double baseHeapMiB = 0.0;
+    double lastHeapMiB = 0.0;
     bool ok = true;
 };
 
@@ -555,15 +650,28 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
     bool firstChangeSeen = false;
     const auto started = std::chrono::steady_clock::now();
     std::clock_t updateClock = 0, renderClock = 0;
+    Shown shown;
+    player.drawNow = [&] {
+        game->render();
+        shown = Shown::of(*game);
+        ++figures.framesDrawn;
+    };
+    bool wasDead = false;
+    int deadLevel = -1;
     for (long step = 0; step < steps; ++step) {
         log.setStep(step);
         player.act();
         const std::clock_t t0 = std::clock();
         game->update(stepMs);
         const std::clock_t t1 = std::clock();
-        game->render();
+        const Shown now = Shown::of(*game);
+        if (step % options.drawEvery == 0 || step + 1 == steps || !(now == shown)) {
+            game->render();
+            shown = now;
+            ++figures.framesDrawn;
+            renderClock += std::clock() - t1;
+        }
         updateClock += t1 - t0;
-        renderClock += std::clock() - t1;
         figures.steps = step + 1;
         if (game->quitRequested()) {
             std::fprintf(stderr, "soak: the game asked to end at step %ld\n", step);
@@ -578,10 +686,16 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
                     firstChangeSeen = true;
                     figures.memoryChecked = true;
                     figures.baseMiB = figures.peakMiB = figures.lastMiB = residentMiB();
+                    figures.baseHeapMiB = figures.lastHeapMiB = heapMiB();
                 }
             }
             currentLevel = id;
         }
+        if (game->level && game->level->state() == cLevel::PLAYER_DEAD && !(wasDead && id == deadLevel)) {
+            ++figures.defeats;
+        }
+        wasDead = game->level && game->level->state() == cLevel::PLAYER_DEAD;
+        deadLevel = id;
         if (options.verbose) {
             for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
                 ++figures.glErrors;
@@ -592,23 +706,37 @@ RunFigures play(platform::Window& window, const Options& options, long steps, Lo
             for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) ++figures.glErrors;
             if (firstChangeSeen) {
                 figures.lastMiB = residentMiB();
+                figures.lastHeapMiB = heapMiB();
                 figures.peakMiB = std::max(figures.peakMiB, figures.lastMiB);
             }
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+            if ((step + 1) % progressEvery == 0 && steps > step + 1) {
+                std::printf("soak: progress: %ld steps, %ld level changes, %ld defeats, %ld restarts, peak RSS %.1f "
+                            "MiB, last RSS %.1f MiB, heap %.1f MiB, %.0f s\n",
+                            step + 1, figures.levelChanges, figures.defeats, log.restarts(), figures.peakMiB,
+                            figures.lastMiB, figures.lastHeapMiB, seconds);
+                std::fflush(stdout);
+            }
             if (options.verbose) {
-                std::printf("soak: step %ld, level %d, state %s, RSS %.1f MiB, %.1f s; CPU update %.1f s, render %.1f s\n",
+                std::printf("soak: step %ld, level %d, state %s, RSS %.1f MiB, %.1f s; CPU update %.1f s, render %.1f s "
+                            "(%ld frames)\n",
                             step + 1, id, game->level ? cLevel::stateName(game->level->state()) : "-", residentMiB(),
-                            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
-                            static_cast<double>(updateClock) / CLOCKS_PER_SEC,
-                            static_cast<double>(renderClock) / CLOCKS_PER_SEC);
+                            seconds, static_cast<double>(updateClock) / CLOCKS_PER_SEC,
+                            static_cast<double>(renderClock) / CLOCKS_PER_SEC, figures.framesDrawn);
                 std::fflush(stdout);
             }
         }
     }
     player.releaseAll();
+#if defined(__SANITIZE_ADDRESS__)
+    // Where the heap in use was allocated, the biggest first.
+    if (options.heapProfile) __sanitizer_print_memory_profile(90, 12);
+#endif
     log.setStep(steps);
     game.reset();
     figures.restarts = log.restarts();
     figures.consoleLines = player.consoleLines;
+    figures.friendlyThrows = player.friendlyThrows;
     figures.errors = log.errors();
     return figures;
 }
@@ -719,16 +847,22 @@ int main(int argc, char** argv) {
     try {
         LogRecord log(options.checkSteps);
         const RunFigures f = play(window, options, options.steps, log);
-        std::printf("soak: %ld steps, %ld level changes, %ld restarts, peak RSS %.1f MiB, last RSS %.1f MiB\n",
-                    f.steps, f.levelChanges, f.restarts, f.peakMiB, f.lastMiB);
+        std::printf("soak: %ld steps (%ld drawn), %ld level changes, %ld defeats, %ld restarts, peak RSS %.1f MiB, "
+                    "last RSS %.1f MiB\n",
+                    f.steps, f.framesDrawn, f.levelChanges, f.defeats, f.restarts, f.peakMiB, f.lastMiB);
+        std::printf("soak: heap in use %.1f MiB right after the first level change, %.1f MiB at the end\n",
+                    f.baseHeapMiB, f.lastHeapMiB);
         std::printf("soak: RSS right after the first level change %.1f MiB; %ld console lines; %ld ERROR log lines; "
-                    "%ld GL errors\n",
-                    f.baseMiB, f.consoleLines, f.errors, f.glErrors);
+                    "%ld GL errors; %ld throws at the squad\n",
+                    f.baseMiB, f.consoleLines, f.errors, f.glErrors, f.friendlyThrows);
         if (!f.ok) {
             printTail(log);
             ok = false;
         } else if (f.glErrors > 0) {
             std::fprintf(stderr, "soak: the drawing raised %ld GL errors (--verbose names the steps)\n", f.glErrors);
+            ok = false;
+        } else if (f.steps >= restartsExpectedFrom && f.restarts == 0) {
+            std::fprintf(stderr, "soak: no lost level was restarted in %ld steps (%ld defeats)\n", f.steps, f.defeats);
             ok = false;
         } else if (!f.memoryChecked) {
             std::fprintf(stderr, "soak: no level change in %ld steps: memory not checked\n", f.steps);
