@@ -2,6 +2,7 @@
 #include "game/Game.h"
 #include "level/Level.h"
 #include "level/PlayerQuop.h"
+#include "support/FlatLevels.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
 #include "utils/KeyCodes.h"
@@ -13,22 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder with shaders and `levels` tiny flat levels.
-void makeLevels(const fs::path& dir, int levels) {
-    for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"}) fs::create_directory(dir / f);
-    for (int id = 1; id <= levels; ++id) {
-        Image height(8, 8), object(8, 8);
-        for (int i = 0; i < 64; ++i) {
-            height.pixels[i] = packPixel(128, 128, 128, 255);
-            object.pixels[i] = packPixel(0, 0, 0, 255);
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "maps/map%03dh.bmp", id);
-        ASSERT_TRUE(height.save((dir / name).string().c_str()));
-        std::snprintf(name, sizeof name, "maps/map%03do.bmp", id);
-        ASSERT_TRUE(object.save((dir / name).string().c_str()));
-    }
-}
+void makeLevels(const fs::path& dir, int levels) { ASSERT_TRUE(testsupport::writeFlatLevels(dir, levels)); }
 
 class GameController : public GLTest {
 protected:

@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "level/Level.h"
 #include "openGL/DrawUtils.h"
+#include "support/FlatLevels.h"
 #include "support/GLTest.h"
 #include "support/TestUtil.h"
 #include "utils/KeyCodes.h"
@@ -18,22 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A working folder with `levels` tiny flat levels.
-void makeLevels(const fs::path& dir, int levels) {
-    for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"}) fs::create_directory(dir / f);
-    for (int id = 1; id <= levels; ++id) {
-        Image heights(8, 8), objects(8, 8);
-        for (int i = 0; i < 64; ++i) {
-            heights.pixels[i] = packPixel(128, 128, 128, 255);
-            objects.pixels[i] = packPixel(0, 0, 0, 255);
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "maps/map%03dh.bmp", id);
-        ASSERT_TRUE(heights.save((dir / name).string().c_str()));
-        std::snprintf(name, sizeof name, "maps/map%03do.bmp", id);
-        ASSERT_TRUE(objects.save((dir / name).string().c_str()));
-    }
-}
+void makeLevels(const fs::path& dir, int levels) { ASSERT_TRUE(testsupport::writeFlatLevels(dir, levels)); }
 
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();

@@ -26,6 +26,7 @@
 #include "openGL/GL.h"
 #include "openGL/OffscreenGL.h"
 #include "platform/Window.h"
+#include "support/FlatLevels.h"
 #include "utils/KeyCodes.h"
 #include "utils/Logger.h"
 
@@ -54,22 +55,7 @@ constexpr int resizeEvent = 0xF2;
 constexpr int timeEvent = 0xF3;
 constexpr int repeatEvent = 0xF4;
 
-void makeLevels(const std::filesystem::path& dir) {
-    for (const char* f : {"maps", "models", "textures", "graphics", "shaders", "sounds"})
-        std::filesystem::create_directories(dir / f);
-    for (int id = 1; id <= levelCount; ++id) {
-        Image heights(8, 8), objects(8, 8);
-        for (int i = 0; i < 64; ++i) {
-            heights.pixels[i] = packPixel(128, 128, 128, 255);
-            objects.pixels[i] = packPixel(0, 0, 0, 255);
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "maps/map%03dh.bmp", id);
-        FUZZ_CHECK(heights.save((dir / name).string().c_str()));
-        std::snprintf(name, sizeof name, "maps/map%03do.bmp", id);
-        FUZZ_CHECK(objects.save((dir / name).string().c_str()));
-    }
-}
+void makeLevels(const std::filesystem::path& dir) { FUZZ_CHECK(testsupport::writeFlatLevels(dir, levelCount)); }
 
 // The game reads its folders relative to the working folder, libFuzzer its
 // corpus and artifacts: the game's folder is current only while it plays.
