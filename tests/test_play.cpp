@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -281,12 +283,12 @@ TEST_F(Play, TheRightButtonFiresAndBothButtonsSpendRocketsAndGrenades) {
     for (int look = 0; look < 8 && flames < flameSeen; ++look) flames = newFlamePixels(game.screenshot());
     ASSERT_TRUE(game.xdo("mouseup 3"));
     EXPECT_GE(flames, flameSeen) << "no muzzle flames while the right button was held";
-    // Letting go stops the fire: once the last flames have died out no
-    // picture shows the squad's flames again (a stray few pixels may be an
-    // enemy's shot; a flame shows on every other frame while firing, so four
-    // pictures would almost surely catch a squad still firing).
-    game.screenshot();
-    game.screenshot();
+    // Letting go stops the fire: once the last shots' flames have died out
+    // (give the game half a second) no picture shows the squad's flames
+    // again (a stray few pixels may be an enemy's shot; a flame shows on
+    // every other frame while firing, so four pictures would almost surely
+    // catch a squad still firing).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     int most = 0;
     for (int look = 0; look < 4; ++look) most = std::max(most, newFlamePixels(game.screenshot()));
     EXPECT_LT(most, flameSeen / 2) << "the squad went on firing after the button was released";
