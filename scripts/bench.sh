@@ -143,7 +143,7 @@ while [ "$n" -le "$levels" ]; do
     wheel -1 | view "$n"
     frames_row "zoomed out"
     printf '1 keydown Other 6\n1 char 99 6\n2 keyup 6\n' | view "$n"
-    frames_row "start view, dynamic LOD (C)"
+    frames_row "start view with dynamic LOD (C)"
     n=$((n + 1))
 done
 
