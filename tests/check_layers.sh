@@ -24,8 +24,9 @@ for dir in $order; do
     mine=$(rank "$dir")
     for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
         [ -f "$file" ] || continue
-        # Project headers: "folder/Name.h".
-        for inc in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([A-Za-z]*\)\/.*".*/\1/p' "$file"); do
+        # Project headers: "folder/Name.h", also written <folder/Name.h> or
+        # reached through "../folder/Name.h" or "../../src/folder/Name.h".
+        for inc in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]\(\.\.\/\)*\(src\/\)\{0,1\}\([A-Za-z]*\)\/.*[>"].*/\3/p' "$file"); do
             theirs=$(rank "$inc")
             if [ "$theirs" -gt "$mine" ]; then
                 echo "$file includes a header of '$inc', a folder above '$dir'"

@@ -3,3 +3,5 @@
 #include "map/Map.h"
 #include "platform/Window.h"
 #include <vector>
+#include "../map/MapUtils.h"
+#include <utils/Logger.h>
