@@ -37,11 +37,6 @@ protected:
     testsupport::TempDir scratch;
 };
 
-bool hasTool(const char* name) {
-    const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 } // namespace
 
 TEST_F(GameRun, RunsAFixedNumberOfFramesAndSavesTheLastOne) {
@@ -83,16 +78,13 @@ TEST_F(GameRun, RunsAFixedNumberOfFramesAndSavesTheLastOne) {
 }
 
 TEST_F(GameRun, RealKeysSwitchTimedFramesSaveAScreenshotAndEscapeEndsTheGame) {
-    ASSERT_TRUE(hasTool("xdotool")) << "install the package xdotool";
+    ASSERT_TRUE(testsupport::hasTool("xdotool")) << "install the package xdotool";
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string()}, scratch.path(), out.path());
     // Wait for this game's window, then press and release F5 twice, F12 and ESC.
-    const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +
-                             " --name 'Quops  v' windowfocus --sync %1 "
-                             "sleep 1 key F5 sleep 0.5 key F5 sleep 0.5 key F12 sleep 0.5 key Escape";
-    const std::string command = "timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1";
-    const int sent = std::system(command.c_str());
+    const int sent =
+        testsupport::sendToGameWindow(game.pid, "sleep 1 key F5 sleep 0.5 key F5 sleep 0.5 key F12 sleep 0.5 key Escape");
     const ProcessResult r = testsupport::waitProcess(game, timeoutSeconds);
     EXPECT_EQ(sent, 0) << "xdotool could not reach the window";
     ASSERT_FALSE(r.timedOut) << "ESC did not end the game";
@@ -199,7 +191,7 @@ std::string levelLines(const std::string& log) {
 } // namespace
 
 TEST_F(GameRun, PlayerOrdersTheSquadWinsTheLevelAndGoesOnToTheNext) {
-    ASSERT_TRUE(hasTool("xdotool")) << "install the package xdotool";
+    ASSERT_TRUE(testsupport::hasTool("xdotool")) << "install the package xdotool";
     testsupport::TempDir out;
     const auto game = testsupport::startProcess(
         {QUOPS_EXE, "--no-dialogs", "--datadir", dir.path().string(), "--seed", "11"}, scratch.path(), out.path());
@@ -209,12 +201,10 @@ TEST_F(GameRun, PlayerOrdersTheSquadWinsTheLevelAndGoesOnToTheNext) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // A key, a left click on the ground in the middle of the window, K three
     // times (35 each: every enemy of level 1 falls), ENTER to go on, ESC.
-    const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +
-                             " --name 'Quops  v' windowfocus --sync %1 sleep 1 key plus sleep 0.5 "
-                             "mousemove --window %1 400 300 sleep 0.5 click 1 sleep 0.5 "
-                             "key k sleep 0.3 key k sleep 0.3 key k sleep 1 key Return sleep 1.5 key Escape";
-    const std::string command = "timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1";
-    const int sent = std::system(command.c_str());
+    const int sent = testsupport::sendToGameWindow(game.pid,
+                                                   "sleep 1 key plus sleep 0.5 mousemove --window %1 400 300 "
+                                                   "sleep 0.5 click 1 sleep 0.5 key k sleep 0.3 key k sleep 0.3 "
+                                                   "key k sleep 1 key Return sleep 1.5 key Escape");
     const ProcessResult r = testsupport::waitProcess(game, timeoutSeconds);
     EXPECT_EQ(sent, 0) << "xdotool could not reach the window";
     ASSERT_FALSE(r.timedOut) << "ESC did not end the game";

@@ -48,16 +48,8 @@ int occurrences(const std::string& text, const std::string& part) {
     return n;
 }
 
-class Level : public GLTest {
+class Level : public ShadedGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        if (litProgram.program == 0) {
-            testsupport::ScopedCwd cwd(testsupport::dataDir());
-            Shaders::loadShaders();
-        }
-    }
-
     void SetUp() override {
         GLTest::SetUp();
         setup.resize(testsupport::glWindowWidth, testsupport::glWindowHeight);

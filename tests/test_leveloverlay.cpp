@@ -72,15 +72,8 @@ TEST(LevelHud, LifeBarsBlendAtTheRoundedLifeAndDeadRowsHaveNone) {
     }
 }
 
-class LevelOverlay : public GLTest {
+class LevelOverlay : public ShadedGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        if (litProgram.program == 0) {
-            testsupport::ScopedCwd cwd(testsupport::dataDir());
-            Shaders::loadShaders();
-        }
-    }
     void SetUp() override {
         GLTest::SetUp();
         setup.resize(W, H);

@@ -98,16 +98,8 @@ bool isBlack(const std::array<std::uint8_t, 4>& p) {
 
 } // namespace
 
-class MapDraw : public GLTest {
+class MapDraw : public ShadedGLTest {
 protected:
-    static void SetUpTestSuite() {
-        GLTest::SetUpTestSuite();
-        if (litProgram.program == 0) {
-            testsupport::ScopedCwd cwd(testsupport::dataDir());
-            Shaders::loadShaders();
-        }
-    }
-
     void SetUp() override {
         GLTest::SetUp();
         glEnable(GL_DEPTH_TEST);

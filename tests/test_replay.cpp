@@ -387,11 +387,6 @@ namespace {
 
 constexpr int timeoutSeconds = 120;
 
-bool hasTool(const char* name) {
-    const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
 // The log lines two runs of the same input share: without the start-up and frame timing,
 // the screenshot's path and the recorder's and player's own lines.
 std::vector<std::string> comparableLines(const std::string& log) {
@@ -427,7 +422,7 @@ protected:
 } // namespace
 
 TEST_F(RecordedRun, RealInputReplaysToTheSameLogAndTheSamePicture) {
-    ASSERT_TRUE(hasTool("xdotool")) << "install the package xdotool";
+    ASSERT_TRUE(testsupport::hasTool("xdotool")) << "install the package xdotool";
     const fs::path file = scratch.path() / "run.replay";
     const fs::path recordedShot = scratch.path() / "recorded.bmp";
     const fs::path replayedShot = scratch.path() / "replayed.bmp";
@@ -444,11 +439,11 @@ TEST_F(RecordedRun, RealInputReplaysToTheSameLogAndTheSamePicture) {
                                                  "--record", file.string(), "--seed", "3", "--screenshot",
                                                  recordedShot.string()},
                                                 scratch.path(), out.path());
-    const std::string input = "xdotool search --sync --onlyvisible --pid " + std::to_string(game.pid) +
-                              " --name 'Quops  v' windowfocus --sync %1 sleep 1 mousemove --window %1 300 300 "
-                              "sleep 0.3 mousemove --window %1 350 320 click 1 sleep 0.3 click 3 sleep 0.3 "
-                              "click 5 sleep 0.3 key a sleep 0.3 key F5 sleep 0.5 key F5 sleep 0.3 key Escape";
-    const int sent = std::system(("timeout 60 sh -c \"" + input + "\" > /dev/null 2>&1").c_str());
+    const int sent = testsupport::sendToGameWindow(game.pid,
+                                                   "sleep 1 mousemove --window %1 300 300 sleep 0.3 "
+                                                   "mousemove --window %1 350 320 click 1 sleep 0.3 click 3 sleep 0.3 "
+                                                   "click 5 sleep 0.3 key a sleep 0.3 key F5 sleep 0.5 key F5 "
+                                                   "sleep 0.3 key Escape");
     const testsupport::ProcessResult recorded = testsupport::waitProcess(game, timeoutSeconds);
     EXPECT_EQ(sent, 0) << "xdotool could not reach the window";
     ASSERT_FALSE(recorded.timedOut) << "ESC did not end the recorded run";

@@ -28,15 +28,6 @@ constexpr const char* noBufferMessage = "ERROR: Can't create new textbuffer.";
 
 char* defaultRow(std::size_t length) { return new (std::nothrow) char[length > 0 ? length : 1]; }
 
-void quad(int x0, int y0, int x1, int y1) {
-    glBegin(GL_QUADS);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y1);
-    glEnd();
-}
-
 } // namespace
 
 cConsole::cConsole(iConsoleCommandListener* commandListener, int width, int height, RowAllocator allocator)
@@ -304,10 +295,10 @@ void cConsole::render() {
 
     if (lines) {
         glColor4ubv(background);
-        quad(x, y, x + panelWidth, y + panelHeight);
+        draw::fillRect(x, y, x + panelWidth, y + panelHeight);
     } else {
         glColor4ubv(noRowsColour);
-        quad(x, y, x + noRowsPanelWidth, y + noRowsPanelHeight);
+        draw::fillRect(x, y, x + noRowsPanelWidth, y + noRowsPanelHeight);
     }
     glDisable(GL_BLEND);
 

@@ -1,5 +1,6 @@
 #include "game/StatusBar.h"
 
+#include "openGL/DrawUtils.h"
 #include "openGL/GL.h"
 
 #include <cstdarg>
@@ -17,15 +18,6 @@ constexpr int textInset = 5;
 constexpr std::uint8_t outerColour[4] = {255, 255, 255, 150};
 constexpr std::uint8_t innerColour[4] = {150, 150, 150, 150};
 constexpr std::uint8_t textColour[3] = {50, 50, 50};
-
-void quad(int x0, int y0, int x1, int y1) {
-    glBegin(GL_QUADS);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y1);
-    glEnd();
-}
 
 } // namespace
 
@@ -60,9 +52,9 @@ void StatusBar::draw() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4ubv(outerColour);
-    quad(x, y, x + width, y + height);
+    draw::fillRect(x, y, x + width, y + height);
     glColor4ubv(innerColour);
-    quad(x + border, y + border, x + width - border, y + height - border);
+    draw::fillRect(x + border, y + border, x + width - border, y + height - border);
     glDisable(GL_BLEND);
     glColor3ubv(textColour);
     font.print(x + textInset, y + height / 2, m_text, length);

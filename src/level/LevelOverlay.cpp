@@ -3,6 +3,7 @@
 
 #include "level/Level.h"
 
+#include "openGL/DrawUtils.h"
 #include "openGL/GL.h"
 
 #include <algorithm>
@@ -51,12 +52,7 @@ constexpr std::uint8_t red[3] = {255, 0, 0};
 
 void rect(int x0, int y0, int x1, int y1, const std::uint8_t colour[3]) {
     glColor3ubv(colour);
-    glBegin(GL_QUADS);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x0, y1);
-    glEnd();
+    draw::fillRect(x0, y0, x1, y1);
 }
 
 void text(BitmapFont& font, int horizontal, int vertical, int x, int y, const char* s, const std::uint8_t colour[3]) {

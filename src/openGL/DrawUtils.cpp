@@ -49,6 +49,15 @@ void pushBoth() {
 
 } // namespace
 
+void fillRect(int x0, int y0, int x1, int y1) {
+    glBegin(GL_QUADS);
+    glVertex2i(x0, y0);
+    glVertex2i(x1, y0);
+    glVertex2i(x1, y1);
+    glVertex2i(x0, y1);
+    glEnd();
+}
+
 void setup2D(int width, int height) { ortho2D(width, height); }
 
 void begin2D(int width, int height) {
@@ -57,10 +66,9 @@ void begin2D(int width, int height) {
 }
 
 void setupPerspective(int width, int height, float fov, float nearPlane, float farPlane) {
-    const double aspect = static_cast<double>(width) / (height > 0 ? height : 1);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(fov, aspect, nearPlane, farPlane);
+    gluPerspective(fov, sceneProjection::aspect(width, height), nearPlane, farPlane);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

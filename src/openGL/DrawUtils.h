@@ -21,6 +21,9 @@ void pickOnPlane(float x, float y, float& outX, float& outY,
 // Radians: acos((x1 - x2) / d), negated when y1 < y2; 0 for equal points.
 float headingAngle(float x1, float y1, float x2, float y2);
 
+// A filled rectangle between two window-pixel corners, in the current colour.
+void fillRect(int x0, int y0, int x1, int y1);
+
 void drawBox(float x, float y, float z, float width, float height, float depth);
 void drawCube(float size);
 void drawAxes(float lineWidth);

@@ -1,6 +1,8 @@
 #include "support/GLTest.h"
 
 #include "openGL/OffscreenGL.h"
+#include "openGL/Shaders.h"
+#include "support/TestUtil.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,4 +63,12 @@ void GLTest::TearDown() {
     glUseProgram(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void ShadedGLTest::SetUpTestSuite() {
+    GLTest::SetUpTestSuite();
+    if (litProgram.program == 0) {
+        testsupport::ScopedCwd cwd(testsupport::dataDir());
+        Shaders::loadShaders();
+    }
 }

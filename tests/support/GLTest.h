@@ -30,3 +30,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 };
+
+// A GL test that draws with the game's shaders, built once from the data
+// folder's sources and kept for the test program.
+class ShadedGLTest : public GLTest {
+protected:
+    static void SetUpTestSuite();
+};

@@ -3,6 +3,7 @@
 #include "support/TestUtil.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -82,6 +83,17 @@ std::string readText(const fs::path& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool hasTool(const char* name) {
+    const std::string command = std::string("command -v ") + name + " > /dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+int sendToGameWindow(int pid, const std::string& actions) {
+    const std::string find = "xdotool search --sync --onlyvisible --pid " + std::to_string(pid) +
+                             " --name 'Quops  v' windowfocus --sync %1 " + actions;
+    return std::system(("timeout 60 sh -c \"" + find + "\" > /dev/null 2>&1").c_str());
 }
 
 } // namespace testsupport

@@ -33,4 +33,12 @@ void makeGameFolder(const std::filesystem::path& dir);
 
 std::string readText(const std::filesystem::path& path);
 
+// Whether the shell finds the program `name`.
+bool hasTool(const char* name);
+
+// Waits for the game window of process `pid`, focuses it and sends it the
+// xdotool `actions` (where "%1" is the window), all within 60 s. The shell's
+// exit status: 0 when every action reached the window.
+int sendToGameWindow(int pid, const std::string& actions);
+
 } // namespace testsupport
