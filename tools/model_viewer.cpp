@@ -22,6 +22,7 @@
 #include "assets/Image.h"
 #include "assets/MeshCont.h"
 #include "assets/Texture.h"
+#include "level/Quop.h"
 #include "openGL/GL.h"
 #include "assets/BackBuffer.h"
 #include "openGL/OffscreenGL.h"
@@ -283,20 +284,7 @@ void drawSoldier(cMeshCont& meshes, const cTexture& textures, const Options& o, 
     meshes.part(cMeshCont::RightFoot, lod).render(frame);
     glMaterialfv(GL_FRONT, GL_AMBIENT, defaultMaterial);
 
-    if (o.flame) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-        glEnable(GL_TEXTURE_2D);
-        glDisable(GL_LIGHTING);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        glColor3f(1.0f, 1.0f, 1.0f);
-        glBindTexture(GL_TEXTURE_2D, textures.flame);
-        meshes.flame().render(frame);
-        glDisable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glDepthMask(GL_TRUE);
-    }
+    if (o.flame) cQuop::drawMuzzleFlame(meshes, textures.flame, frame);
 }
 
 void drawTree(cMeshCont& meshes, const Options& o, int kind) {

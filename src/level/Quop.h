@@ -74,6 +74,12 @@ public:
     // distance from its centre.
     void drawLifeMeter(float cameraDistance) const;
 
+    // The muzzle flame's model at frame `frame`, where the matrix stands,
+    // blended over the scene with its texture as a decal, unlit and without
+    // depth writes; the state is left as it was before (no texture, no
+    // blending, depth writes on). Shared with the model viewer.
+    static void drawMuzzleFlame(cMeshCont& meshes, unsigned int flameTexture, int frame);
+
     // The LOD `draw` uses for a soldier this far from the eye: with automatic
     // LOD the integer part of distance / 50 * 4, at most 3; without it the
     // stored value modulo 4. -1 when the soldier is beyond the draw distance.

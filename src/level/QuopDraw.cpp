@@ -89,23 +89,27 @@ void cQuop::draw(const float eye[3]) {
             show = true;  // the last frame is still drawn
         }
         if (show) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-            glEnable(GL_TEXTURE_2D);
-            glDisable(GL_LIGHTING);
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            glColor4fv(white);
             glRotatef(facing + 90.0f, 0.0f, 0.0f, 1.0f);
-            glBindTexture(GL_TEXTURE_2D, textures->flame);
-            meshes->flame().render(animationFrame);
-            glDisable(GL_TEXTURE_2D);
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
+            drawMuzzleFlame(*meshes, textures->flame, animationFrame);
         }
     }
 
     glPopMatrix();
+}
+
+void cQuop::drawMuzzleFlame(cMeshCont& meshes, unsigned int flameTexture, int frame) {
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glColor4fv(white);
+    glBindTexture(GL_TEXTURE_2D, flameTexture);
+    meshes.flame().render(frame);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
 }
 
 void cQuop::drawLifeMeter(float cameraDistance) const {
