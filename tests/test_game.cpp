@@ -104,6 +104,30 @@ TEST_F(GameController, MiddleButtonAloneReturnsToTheMenu) {
     EXPECT_EQ(game.gameState, cGame::STATE_MENU);
 }
 
+TEST_F(GameController, TheLevelLeftForTheMenuStartsOverWhenAskedForAgain) {
+    testsupport::ScopedCwd cwd(dir.path());
+    cGame game;
+    ASSERT_TRUE(game.init());
+    game.update(16);
+    ASSERT_TRUE(game.levelChange(2));
+    game.level->leader()->x += 3.0f;  // the squad has walked away from its start
+    game.mouseButton(10, 10, 10);   // the middle button: the menu comes in
+    ASSERT_EQ(game.gameState, cGame::STATE_MENU);
+    ASSERT_NE(game.level, nullptr);
+
+    // "level 2" typed in the menu: level 2 again, built afresh, not level 3
+    // once the menu has slid out.
+    testsupport::LogCapture capture;
+    EXPECT_TRUE(game.levelChange(2));
+    EXPECT_EQ(game.gameState, cGame::STATE_LEVEL);
+    ASSERT_NE(game.level, nullptr);
+    EXPECT_EQ(game.level->levelId(), 2);
+    EXPECT_TRUE(capture.contains("dispose()"));
+    EXPECT_FLOAT_EQ(game.level->leader()->x, game.level->leader()->startX);
+    for (int i = 0; i < 10; ++i) game.update(16);
+    EXPECT_EQ(game.level->levelId(), 2);
+}
+
 TEST_F(GameController, ALevelThatCannotBeBuiltKeepsThePreviousOne) {
     testsupport::ScopedCwd cwd(dir.path());
     cGame game;

@@ -124,7 +124,10 @@ void cGame::update(int elapsedMs) {
 
 bool cGame::levelChange(int n) {
     log.debug("game::levelChange: %d -> %d\n", currentLevelId(), n);
-    if (level && level->levelId() == n) return true;
+    // The level being played is kept as it is. A level left for the menu is
+    // still the current one (the menu goes on from its number); asked for
+    // again, it starts over.
+    if (gameState == STATE_LEVEL && level && level->levelId() == n) return true;
 
     score = level ? level->score : 0;
     cLevel* previous = level;
