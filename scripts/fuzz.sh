@@ -9,7 +9,9 @@
 # seeds in tests/fuzz/corpus/<name> and keeps what it finds in
 # build-fuzz/corpus/<name>; a crash is saved as build-fuzz/findings/<name>-*
 # and makes the script fail. One summary line per target: runs, coverage,
-# result.
+# result. With QUOPS_FUZZ_SEED=N every target starts from that random seed,
+# so a run can be repeated (the test command does this); without it each run
+# explores afresh.
 set -e
 cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
@@ -35,9 +37,11 @@ for target in $targets; do
     corpus="$BUILD/corpus/$name"
     mkdir -p "$corpus"
     dict=""
+    seed=""
+    [ -n "${QUOPS_FUZZ_SEED:-}" ] && seed="-seed=$QUOPS_FUZZ_SEED"
     [ -f "$SEEDS/$name.dict" ] && dict="-dict=$SEEDS/$name.dict"
     log="$BUILD/findings/$name.log"
-    if "$BUILD/tests/fuzz/$target" $dict -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
+    if "$BUILD/tests/fuzz/$target" $dict $seed -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 \
         -max_len=131072 -print_final_stats=1 -artifact_prefix="$BUILD/findings/$name-" \
         "$corpus" "$SEEDS/corpus/$name" > "$log" 2>&1; then
         result=ok

@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 BUILD=${QUOPS_TEST_BUILD:-build-tests}
 JOBS=$(nproc 2>/dev/null || echo 2)
 
-sh scripts/fuzz.sh "${QUOPS_FUZZ_SECONDS:-15}"
+# A guard against going back, from a fixed seed: a failure here can be run
+# again as it was (longer, random runs: scripts/fuzz.sh by hand).
+QUOPS_FUZZ_SEED=${QUOPS_FUZZ_SEED:-1} sh scripts/fuzz.sh "${QUOPS_FUZZ_SECONDS:-15}"
 
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Debug -DQUOPS_SANITIZE=ON -DQUOPS_BUILD_BENCH=OFF > /dev/null
 cmake --build "$BUILD" -j"$JOBS"
